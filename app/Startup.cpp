@@ -1,0 +1,54 @@
+// Start-up sequence and orderly shutdown.
+#include "Startup.h"
+
+#include "About.h"
+#include "Errors.h"
+#include "FindDialog.h"
+#include "Forms.h"
+#include "TForm1.h"
+#include "TarvelApplication.h"
+
+TarvelWindows::TarvelWindows() = default;
+
+TarvelWindows::~TarvelWindows()
+{
+    Form3 = nullptr;
+    form3.reset();
+    Form2 = nullptr;
+    form2.reset();
+    Form1 = nullptr;
+    form1.reset();
+}
+
+std::unique_ptr<TarvelWindows> createWindows()
+{
+    auto windows = std::make_unique<TarvelWindows>();
+    windows->form1 = std::make_unique<TForm1>();
+    Form1 = windows->form1.get();
+    windows->form2 = std::make_unique<TForm2>();
+    Form2 = windows->form2.get();
+    windows->form3 = std::make_unique<TForm3>();
+    Form3 = windows->form3.get();
+    // Only the main window's closing ends the program; the dialogs merely hide.
+    windows->form2->setAttribute(Qt::WA_QuitOnClose, false);
+    windows->form3->setAttribute(Qt::WA_QuitOnClose, false);
+    return windows;
+}
+
+int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create)
+{
+    std::unique_ptr<TarvelWindows> windows;
+    try {
+        windows = create();
+    } catch (const TarvelError &error) {
+        TarvelApplication::showError(error.message());
+        return 1;
+    } catch (const std::exception &error) {
+        TarvelApplication::showError(QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+    windows->form1->show();
+    const int code = app.exec();
+    windows.reset();
+    return code;
+}

@@ -1,0 +1,39 @@
+// Application object and error reporting.
+#include "TarvelApplication.h"
+
+#include "Errors.h"
+#include "Version.h"
+
+#include <QIcon>
+#include <QMessageBox>
+
+TarvelApplication::TarvelApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("tarvel"));
+    setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    setApplicationDisplayName(QStringLiteral(TARVEL_APP_TITLE));
+    setDesktopFileName(QStringLiteral("tarvel"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvel.png")));
+}
+
+bool TarvelApplication::notify(QObject *receiver, QEvent *event)
+{
+    // Qt does not catch errors thrown by handlers; this is where events are delivered,
+    // so every handler's escaping error ends up here and the program goes on.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const TarvelError &error) {
+        showError(error.message());
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showError(QStringLiteral("Неизвестная ошибка"));
+    }
+    return false;
+}
+
+void TarvelApplication::showError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral(TARVEL_APP_TITLE), message, QMessageBox::Ok);
+    box.exec();
+}

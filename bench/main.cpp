@@ -1,0 +1,27 @@
+// tarvel-bench: runs every registered figure and prints it.
+#include "Bench.h"
+#include "TarvelApplication.h"
+
+#include <cstdio>
+
+namespace bench {
+std::vector<Figure> &registry()
+{
+    static std::vector<Figure> figures;
+    return figures;
+}
+
+void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s: %.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+} // namespace bench
+
+int main(int argc, char **argv)
+{
+    TarvelApplication app(argc, argv);
+    for (const bench::Figure &figure : bench::registry())
+        figure.run();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// ContentsTree: the tree view of the contents, reporting double-clicks and key-downs
+// the way the main window's handlers expect them.
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class ContentsTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+
+    // A left double-click anywhere in the tree, after the tree has handled it itself
+    // (so a group node has already been expanded or collapsed).
+    std::function<void(QObject *sender)> OnDblClick;
+    // Every key-down, before the tree's own handling of the key; the handler may set
+    // the key to 0 to keep it from the tree.
+    std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

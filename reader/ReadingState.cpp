@@ -1,0 +1,4 @@
+// The program-wide reading state.
+#include "ReadingState.h"
+
+TReadingState ReadingState;

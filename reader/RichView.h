@@ -1,0 +1,62 @@
+// RichView: the read-only rich text view that shows a book. It offers, call by call,
+// what loading and searching rely on: whole-content loads from a stream, caret and
+// selection in text positions, the selected and whole text, and forward find.
+#pragma once
+
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+class RichView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    enum FindOption {
+        WholeWord = 0x1,
+        MatchCase = 0x2,
+        SelectFoundText = 0x4,
+    };
+    Q_DECLARE_FLAGS(FindOptions, FindOption)
+
+    explicit RichView(QWidget *parent = nullptr);
+    ~RichView() override;
+
+    // Replaces the whole content (formatting, selection and scroll position included)
+    // with the RTF document read from the stream. Afterwards nothing is selected, the
+    // caret is at 0 and in view. Throws StreamLoadError and keeps the previous content
+    // when the stream cannot be read.
+    void loadFromStream(QIODevice &stream);
+
+    // Text positions: index of a character in the plain text, as cursor positions count.
+    int selStart() const;
+    void setSelStart(int position);  // drops the selection, caret at position, no scrolling
+    int selLength() const;
+    void setSelLength(int count);    // selects from selStart over count, caret scrolled into view
+    QString selText() const;         // the selected characters, empty when nothing is selected
+    int textLength() const;          // the length of the whole plain text
+
+    // Searches forward for text between start and start + abs(length); returns the
+    // position of the first match or -1. Never wraps; -1 when start lies past the end.
+    int findText(const QString &text, int start, int length, FindOptions options);
+
+    // A typed character, before the view acts on it; set it to 0 to discard it.
+    std::function<void(QObject *sender, QChar &key)> OnKeyPress;
+    // Every button press, after the view has handled the press itself; x and y are in
+    // the view's client coordinates.
+    std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
+        OnMouseDown;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QString m_rawText;          // plain text of the shown document, made on first find
+    bool m_rawTextValid = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(RichView::FindOptions)

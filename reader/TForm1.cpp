@@ -1,0 +1,137 @@
+// The main window's handlers: tree activation, book loading, the text view's key and
+// mouse handling and the two commands of the pop-up menu.
+#include "TForm1.h"
+
+#include "BookStream.h"
+#include "Catalogue.h"
+#include "ContentsTree.h"
+#include "Forms.h"
+#include "ReadingState.h"
+#include "RichView.h"
+#include "ui_TForm1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QSplitter>
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    T = ui->T;
+    r = ui->r;
+    Sp = ui->Sp;
+    PopupMenu1 = ui->PopupMenu1;
+    N1 = ui->N1;
+    N2 = ui->N2;
+
+    // The splitter keeps the tree's width when the window is resized; only the view grows.
+    Sp->setStretchFactor(0, 0);
+    Sp->setStretchFactor(1, 1);
+    Sp->setSizes({153, width() - 153 - Sp->handleWidth()});
+    Sp->handle(1)->setCursor(Qt::SplitHCursor);
+
+    T->OnDblClick = [this](QObject *sender) { TDblClick(sender); };
+    T->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) { TKeyDown(sender, key, shift); };
+    r->OnKeyPress = [this](QObject *sender, QChar &key) { rKeyPress(sender, key); };
+    r->OnMouseDown = [this](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+        rMouseDown(sender, button, shift, x, y);
+    };
+
+    FormCreate(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(QObject *)
+{
+    FillBookTitles();
+}
+
+void TForm1::TDblClick(QObject *)
+{
+    const QList<QTreeWidgetItem *> selected = T->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QTreeWidgetItem *node = selected.first();
+    ReadingState.ChosenNodeText = node->text(0);
+    try {
+        if (const int n = FindBookByTitle(ReadingState.ChosenNodeText))
+            ReadingState.CurrentCode = QString::fromLatin1(BookCodes[n - 1]);
+        ReadMat();
+    } catch (...) {
+        // A failed activation is silent by design: the caption and the view stay as they were.
+    }
+}
+
+void TForm1::TKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        TDblClick(sender);
+}
+
+void TForm1::ReadMat()
+{
+    BookStream bookStream(ReadingState.CurrentCode);  // released on every path out
+    r->loadFromStream(bookStream);
+    setWindowTitle(ReadingState.ChosenNodeText);
+    // Lets the new book and caption paint; handlers may run, and even load, in here.
+    QCoreApplication::processEvents();
+    r->setSelStart(0);
+    r->setFocus();
+}
+
+void TForm1::rKeyPress(QObject *, QChar &key)
+{
+    key = QChar(0);
+}
+
+void TForm1::rMouseDown(QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    QAction *chosen = nullptr;
+    if (button == Qt::RightButton && !(windowState() & Qt::WindowMinimized)) {
+        const int treeWidth = T->width();
+        const QPoint at = (windowState() & Qt::WindowMaximized)
+                              ? QPoint(treeWidth + x + 10, y)
+                              : QPoint(frameGeometry().left() + treeWidth + x + 10, frameGeometry().top() + y);
+        chosen = PopupMenu1->exec(at);
+    }
+    ReadingState.SearchStart = r->selStart();
+    ReadingState.SearchText = r->selText();
+    if (const int n = FindBookByCode(ReadingState.CurrentCode))
+        ReadingState.CurrentBook = n;
+    ReadingState.SearchStopped = false;
+
+    // The chosen command runs once this handler has returned, as menu commands do.
+    if (chosen == N1)
+        QMetaObject::invokeMethod(this, [this] { N1Click(N1); }, Qt::QueuedConnection);
+    else if (chosen == N2)
+        QMetaObject::invokeMethod(this, [this] { N2Click(N2); }, Qt::QueuedConnection);
+}
+
+void TForm1::N1Click(QObject *)
+{
+    ReadingState.SearchStart = r->selStart();
+    if (Form2) {
+        Form2->show();
+        Form2->raise();
+        Form2->activateWindow();
+    }
+}
+
+void TForm1::N2Click(QObject *)
+{
+    if (Form3)
+        Form3->exec();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A whole-Bible search may be running in a nested event loop; it must not keep a
+    // closed program alive, so it is told to stop at its next change of book.
+    m_closing = true;
+    ReadingState.SearchStopped = true;
+    emit closing();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,32 @@
+// BookGenerator: turns the plain text of the books into the 77 RTF book documents.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+// A failure of the generator; the message names the file (and line) at fault.
+class BookGenError : public std::runtime_error
+{
+public:
+    explicit BookGenError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct BookDocument
+{
+    QString name;         // the upper-cased book code, the document's resource name
+    QByteArray document;  // the RTF document
+};
+
+class BookGenerator
+{
+public:
+    // Reads the 78 source files in sourceDir, checks each against its SHA-256 sum in
+    // sumsFile, and returns the 77 documents in catalogue order. Throws BookGenError.
+    static std::vector<BookDocument> generateAll(const QString &sourceDir, const QString &sumsFile);
+
+    // generateAll, then writes each document to outDir/<name>. Throws BookGenError.
+    static void writeAll(const QString &sourceDir, const QString &sumsFile, const QString &outDir);
+};

@@ -1,0 +1,33 @@
+// tarvel-bookgen --source DIR --sums FILE --out DIR: writes the 77 book documents.
+#include "BookGenerator.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString source, sums, out;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"--source")
+            source = args[i + 1];
+        else if (args[i] == u"--sums")
+            sums = args[i + 1];
+        else if (args[i] == u"--out")
+            out = args[i + 1];
+    }
+    if (source.isEmpty() || sums.isEmpty() || out.isEmpty()) {
+        std::fprintf(stderr, "usage: tarvel-bookgen --source DIR --sums FILE --out DIR\n");
+        return 2;
+    }
+    try {
+        BookGenerator::writeAll(source, sums, out);
+    } catch (const BookGenError &error) {
+        std::fprintf(stderr, "tarvel-bookgen: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
