@@ -20,6 +20,9 @@ void print(const char *name, double value, const char *unit)
 
 int main(int argc, char **argv)
 {
+    // The figures are measured on an offscreen screen unless a platform is asked for.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TarvelApplication app(argc, argv);
     for (const bench::Figure &figure : bench::registry())
         figure.run();

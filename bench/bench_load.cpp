@@ -1,0 +1,2 @@
+// Figures of the load benchmarks (placeholder).
+#include "Bench.h"

@@ -1,0 +1,2 @@
+// Figures of the search benchmarks (placeholder).
+#include "Bench.h"
