@@ -25,6 +25,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     PopupMenu1 = ui->PopupMenu1;
     N1 = ui->N1;
     N2 = ui->N2;
+    // uic applies only the size of a top-level design; its screen position is carried
+    // as a property of the design.
+    move(property("designedPosition").toPoint());
 
     // The splitter keeps the tree's width when the window is resized; only the view grows.
     Sp->setStretchFactor(0, 0);
