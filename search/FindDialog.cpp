@@ -1,7 +1,162 @@
-// The search dialog.
+// The search dialog's handlers: showing, one find attempt (which goes on in the next book
+// by calling itself), "Отмена" and closing.
 #include "FindDialog.h"
 
-TForm2::TForm2(QWidget *parent) : QDialog(parent)
+#include "Catalogue.h"
+#include "Forms.h"
+#include "GBEdit.h"
+#include "KeyboardLayout.h"
+#include "ReadingState.h"
+#include "RichView.h"
+#include "TForm1.h"
+#include "ui_TForm2.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QShowEvent>
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
 {
-    setWindowTitle(QStringLiteral("Поиск"));
+    ui->setupUi(this);
+    B1 = ui->B1;
+    B2 = ui->B2;
+    E = ui->E;
+    CB1 = ui->CB1;
+    CB2 = ui->CB2;
+    CB3 = ui->CB3;
+    E->editLine()->setAccessibleName(E->title());
+
+    // A fixed dialog frame with only a close button, above every other window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    // The design's position is not applied to a top-level window by the generated code.
+    move(261, 0);
+
+    connect(B1, &QPushButton::clicked, this, [this] { B1Click(B1); });
+    connect(B2, &QPushButton::clicked, this, [this] { B2Click(B2); });
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Only going from hidden to visible; the window system's own re-showing (after
+    // minimising) is spontaneous.
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TForm2::setB1Caption(const QString &caption)
+{
+    B1->setText(caption);
+    B1->setAccessibleName(caption);
+}
+
+void TForm2::FormShow(QObject *)
+{
+    KeyboardLayout::activateRussian();
+    setB1Caption(QStringLiteral("Найти"));
+    ReadingState.SearchText = Form1->r->selText();
+    activateWindow();
+    E->setFocus();
+    E->setText(QString());
+    if (const int n = FindBookByCode(ReadingState.CurrentCode))
+        ReadingState.CurrentBook = n;
+    ReadingState.SearchStopped = false;
+}
+
+void TForm2::B1Click(QObject *)
+{
+    RichView *r = Form1->r;
+    if (!E->text().isEmpty())
+        ReadingState.SearchText = E->text();
+    else
+        E->setText(ReadingState.SearchText);
+
+    RichView::FindOptions options = CB1->isChecked() ? RichView::MatchCase : RichView::SelectFoundText;
+    if (CB3->isChecked())
+        options |= RichView::WholeWord;
+    const int start = r->selLength() != 0 ? r->selStart() + r->selLength() : ReadingState.SearchStart;
+    const int length = r->textLength() - start;
+
+    // Handlers may run in here and change the search text; the range stays as taken.
+    QCoreApplication::processEvents();
+
+    const int found = r->findText(ReadingState.SearchText, start, length, options);
+    if (found != -1) {
+        r->setSelStart(found);
+        r->setSelLength(int(ReadingState.SearchText.size()));
+        setB1Caption(QStringLiteral("Найти далее"));
+        // The view shows its selection only while it has the focus.
+        if (!Form1->isClosing()) {
+            Form1->activateWindow();
+            r->setFocus();
+        }
+        QCoreApplication::processEvents();
+        return;
+    }
+
+    if (CB2->isChecked()) {
+        ++ReadingState.CurrentBook;
+        ReadingState.SearchStart = 0;
+        if (ReadingState.CurrentBook <= BookCount) {
+            // Once the main window has been closed the program is ending: no book is
+            // loaded any more and nothing is asked.
+            if (Form1->isClosing())
+                return;
+            const int book = ReadingState.CurrentBook;
+            ReadingState.CurrentCode = QString::fromLatin1(BookCodes[book - 1]);
+            Form1->ReadMat();
+            QCoreApplication::processEvents();
+            Form1->setWindowTitle(BookTitles[book - 1]);
+            // The next book is a nested attempt; nothing is done here after it returns.
+            if (!ReadingState.SearchStopped && !Form1->isClosing())
+                B1Click(this);
+            return;
+        }
+    }
+
+    if (!continueAfterMiss())
+        close();
+}
+
+// Asks whether to go on after a miss; true for "OK".
+bool TForm2::continueAfterMiss()
+{
+    // A box asked while the program is ending is answered "Cancel" at once.
+    if (Form1->isClosing())
+        return false;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?").arg(ReadingState.SearchText),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    // It must not open beneath the dialog, which stays on top.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Closing the main window while the box is open answers it "Cancel".
+    const QMetaObject::Connection closing = connect(Form1, &TForm1::closing, &box, &QMessageBox::reject);
+    const int answer = box.exec();
+    disconnect(closing);
+    return answer == QMessageBox::Ok;
+}
+
+void TForm2::B2Click(QObject *)
+{
+    ReadingState.SearchStopped = true;
+    close();
+}
+
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    ReadingState.SearchStopped = true;
+    // Closing only hides the dialog; it lives until the program ends.
+    QWidget::closeEvent(event);
 }

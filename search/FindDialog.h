@@ -1,11 +1,47 @@
-// TForm2: the search dialog.
+// TForm2: the search dialog. Non-modal and on top, it finds a text in the main window's
+// view forward from the caret or the end of the selection and, on request, goes on
+// through the following books. Its design lives in resources/TForm2.ui.
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 
-class TForm2 : public QDialog
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class TGBEdit;
+
+namespace Ui {
+class TForm2;
+}
+
+class TForm2 : public QWidget
 {
     Q_OBJECT
 public:
     explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    // Controls of the design, under their design names.
+    QPushButton *B1;
+    QPushButton *B2;
+    TGBEdit *E;
+    QCheckBox *CB1;
+    QCheckBox *CB2;
+    QCheckBox *CB3;
+
+    // Handlers, named after the control and the event.
+    void FormShow(QObject *sender);
+    void B1Click(QObject *sender);
+    void B2Click(QObject *sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool continueAfterMiss();
+    void setB1Caption(const QString &caption);
+
+    std::unique_ptr<Ui::TForm2> ui;
 };

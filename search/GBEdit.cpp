@@ -1,0 +1,111 @@
+// The labelled edit box: size rules, focus hand-over and the box's own key events.
+#include "GBEdit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QResizeEvent>
+
+namespace {
+constexpr int DefaultWidth = 121;
+constexpr int MinimumWidth = 70;
+constexpr int FixedHeight = 42;
+constexpr int EditLeft = 5;
+constexpr int EditTop = 13;
+constexpr int EditMargin = 10;  // the edit line is this much narrower than the box
+} // namespace
+
+TGBEdit::TGBEdit(QWidget *parent) : QGroupBox(parent), m_edit(new QLineEdit(this))
+{
+    resize(DefaultWidth, FixedHeight);
+    // The edit line keeps its own default size until the box is first resized.
+    m_edit->move(EditLeft, EditTop);
+    m_edit->installEventFilter(this);
+    // Focusing the box, from code or with Tab, puts the caret into the edit line.
+    setFocusProxy(m_edit);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TGBEdit::~TGBEdit() = default;
+
+QString TGBEdit::text() const { return m_edit->text(); }
+
+void TGBEdit::setText(const QString &text) { m_edit->setText(text); }
+
+QSize TGBEdit::sizeHint() const { return {DefaultWidth, FixedHeight}; }
+
+QSize TGBEdit::minimumSizeHint() const { return {MinimumWidth, FixedHeight}; }
+
+void TGBEdit::resizeEvent(QResizeEvent *event)
+{
+    QGroupBox::resizeEvent(event);
+    const QSize wanted(qMax(width(), MinimumWidth), FixedHeight);
+    if (wanted != size()) {
+        // The corrected size obeys both rules, so the nested resize event ends here.
+        resize(wanted);
+        return;
+    }
+    m_edit->resize(width() - EditMargin, m_edit->height());
+}
+
+bool TGBEdit::isNullCharEvent(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == 0 && key->text() == QString(QChar(0));
+}
+
+void TGBEdit::keyPressEvent(QKeyEvent *event)
+{
+    // The queued character 0 ends here: it never raises OnKeyPress and nothing above the
+    // box sees it.
+    if (isNullCharEvent(event)) {
+        event->accept();
+        return;
+    }
+    QGroupBox::keyPressEvent(event);
+}
+
+bool TGBEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_forwarding)
+        return editLineKeyPress(static_cast<QKeyEvent *>(event));
+    return QGroupBox::eventFilter(watched, event);
+}
+
+// One key event of the edit line carries both the key down and the characters it typed.
+// Returns true when the edit line is to ignore the event.
+bool TGBEdit::editLineKeyPress(QKeyEvent *event)
+{
+    // Queued, not sent: the box receives it once control is back in the event loop.
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0))));
+
+    int key = event->key();
+    if (OnKeyDown)
+        OnKeyDown(this, key, event->modifiers());
+    if (key == 0)
+        return true;
+
+    const QString typed = event->text();
+    QString kept = typed;
+    if (OnKeyPress && !typed.isEmpty()) {
+        kept.clear();
+        for (QChar ch : typed) {
+            OnKeyPress(this, ch);
+            if (!ch.isNull())
+                kept += ch;
+        }
+        if (kept.isEmpty())
+            return true;
+    }
+    if (kept == typed && key == event->key())
+        return false;
+
+    // A handler changed the key or the character: the edit line gets the changed one.
+    QKeyEvent changed(QEvent::KeyPress, key, event->modifiers(), kept, event->isAutoRepeat(), event->count());
+    m_forwarding = true;
+    QCoreApplication::sendEvent(m_edit, &changed);
+    m_forwarding = false;
+    return true;
+}

@@ -1,0 +1,49 @@
+// TGBEdit: a group box whose caption labels the one edit line inside it. The box keeps a
+// height of 42 and a width of at least 70, fits the edit line to its width, hands the
+// focus on to the edit line and raises key events of its own for keys typed there.
+#pragma once
+
+#include <QGroupBox>
+
+#include <functional>
+
+class QLineEdit;
+
+class TGBEdit : public QGroupBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit TGBEdit(QWidget *parent = nullptr);
+    ~TGBEdit() override;
+
+    // The edit line's text.
+    QString text() const;
+    void setText(const QString &text);
+
+    QLineEdit *editLine() const { return m_edit; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // A key pressed in the edit line, with the box as sender; set key to 0 and the edit
+    // line ignores the key.
+    std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    // A character typed in the edit line, with the box as sender; set it to 0 and the
+    // edit line ignores it.
+    std::function<void(QObject *sender, QChar &key)> OnKeyPress;
+
+    // True for the character-0 key press that every key down queues to the box.
+    static bool isNullCharEvent(const QEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool editLineKeyPress(QKeyEvent *event);
+
+    QLineEdit *m_edit;
+    bool m_forwarding = false;  // a key event we hand on to the edit line ourselves
+};
