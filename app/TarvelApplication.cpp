@@ -12,7 +12,7 @@ TarvelApplication::TarvelApplication(int &argc, char **argv) : QApplication(argc
     setApplicationName(QStringLiteral("tarvel"));
     setApplicationVersion(QStringLiteral(TARVEL_VERSION));
     setApplicationDisplayName(QStringLiteral(TARVEL_APP_TITLE));
-    setDesktopFileName(QStringLiteral("tarvel"));
+    setDesktopFileName(QStringLiteral("org.example.Tarvel"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tarvel.png")));
 }
 

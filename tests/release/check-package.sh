@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Validates the desktop entry and the AppStream metadata, builds the Debian package and
+# checks that it installs the program, its desktop files and icons into a scratch root.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+
+echo "== desktop-file-validate"
+desktop-file-validate "$build/org.example.Tarvel.desktop"
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$build/org.example.Tarvel.metainfo.xml"
+
+echo "== cpack"
+rm -rf "$build/package"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/package/tarvel_*.deb)
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/tarvel \
+            usr/share/applications/org.example.Tarvel.desktop \
+            usr/share/metainfo/org.example.Tarvel.metainfo.xml \
+            usr/share/icons/hicolor/32x32/apps/tarvel.png \
+            usr/share/icons/hicolor/scalable/apps/tarvel.svg \
+            usr/share/doc/tarvel/copyright; do
+    [ -s "$root/$file" ] || { echo "the package lacks /$file"; exit 1; }
+done
+[ -x "$root/usr/bin/tarvel" ] || { echo "/usr/bin/tarvel is not executable"; exit 1; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2; do
+    grep -q "$dep" <<<"$depends" || { echo "the package does not depend on $dep"; exit 1; }
+done
+grep -q 'GPL' <<<"$(dpkg-deb -I "$deb")$(cat "$root/usr/share/doc/tarvel/copyright")" || { echo "no license"; exit 1; }
+
+# The same files through cmake --install into a second scratch prefix.
+prefix="$root/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/tarvel" ] && [ -s "$prefix/share/applications/org.example.Tarvel.desktop" ]
+echo "package checks passed"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X server (X11 platform), opens a book from the
+# contents tree with real key presses, then closes the window and expects exit code 0.
+set -euo pipefail
+tarvel=$1
+xclose=$2
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+QT_QPA_PLATFORM=xcb "$tarvel" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+
+window=$(timeout 20 xdotool search --sync --name 'Священные книги Ветхого и Нового Завет')
+echo "main window: $window, caption: $(xdotool getwindowname "$window")"
+xdotool windowfocus --sync "$window"
+sleep 0.5
+# The tree has the focus: go to the first root, open it, go to its first book, Enter.
+xdotool key --window "$window" --delay 100 Home Right Down Return
+for _ in $(seq 50); do
+    caption=$(xdotool getwindowname "$window")
+    case "$caption" in Бытие*) break ;; esac
+    sleep 0.1
+done
+echo "after Enter: $caption"
+case "$caption" in Бытие*) ;; *) echo "the book did not open"; exit 1 ;; esac
+
+"$xclose" "$window"
+for _ in $(seq 100); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 $pid 2>/dev/null; then
+    echo "the program did not end after its window was closed"
+    exit 1
+fi
+trap - EXIT
+wait $pid
+code=$?
+echo "exit code $code"
+exit $code
