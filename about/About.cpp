@@ -1,7 +1,109 @@
-// The About dialog.
+// The About dialog: its frame, the links' placement, and the handlers that keep the whole
+// text selected and close the dialog.
 #include "About.h"
 
-TForm3::TForm3(QWidget *parent) : QDialog(parent)
+#include "LabelFlash.h"
+#include "ui_TForm3.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QShowEvent>
+
+namespace {
+// The link labels end at this x, whatever width their captions take in the current font.
+constexpr int LinksRightEdge = 205;
+// Where the dialog opens on the screen: the same place every time, not centred.
+constexpr QPoint DialogPosition(280, 113);
+} // namespace
+
+TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>())
 {
-    setWindowTitle(QStringLiteral("О программе"));
+    ui->setupUi(this);
+    Panel1 = ui->Panel1;
+    Memo1 = ui->Memo1;
+    LabelFlash1 = ui->LabelFlash1;
+    Button1 = ui->Button1;
+    LabelFlash2 = ui->LabelFlash2;
+
+    // A fixed dialog frame with the close box only.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    move(DialogPosition);
+
+    // The text sits on the dialog's face colour and breaks lines only between words.
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setBrush(QPalette::Base, palette().brush(QPalette::Window));
+    Memo1->setPalette(memoPalette);
+    Memo1->setWordWrapMode(QTextOption::WordWrap);
+    Memo1->viewport()->installEventFilter(this);
+
+    // Each link fits its caption in the font actually found, keeping the right edges together.
+    for (TLabelFlash *link : {LabelFlash1, LabelFlash2}) {
+        link->adjustSize();
+        link->move(LinksRightEdge - link->width(), link->y());
+    }
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::FormShow(QObject *)
+{
+    Memo1->selectAll();
+}
+
+void TForm3::Memo1Click(QObject *)
+{
+    Memo1->selectAll();
+}
+
+void TForm3::Button1Click(QObject *)
+{
+    // Being modal, the dialog closes with the cancel result and is only hidden.
+    close();
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TForm3::keyPressEvent(QKeyEvent *event)
+{
+    // The dialog has no cancel button, so Escape does not close it; the close box and
+    // "Закрыть" do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Memo1->viewport() || m_forwardingRelease)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_memoPressed = true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && std::exchange(m_memoPressed, false)) {
+            // The memo's own handling of the release can collapse the selection to the
+            // caret, so it runs first and the click follows it.
+            {
+                const QScopedValueRollback forwarding(m_forwardingRelease, true);
+                QCoreApplication::sendEvent(watched, event);
+            }
+            if (Memo1->viewport()->rect().contains(mouse->position().toPoint()))
+                Memo1Click(Memo1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
