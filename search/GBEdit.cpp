@@ -40,11 +40,10 @@ void TGBEdit::resizeEvent(QResizeEvent *event)
 {
     QGroupBox::resizeEvent(event);
     const QSize wanted(qMax(width(), MinimumWidth), FixedHeight);
-    if (wanted != size()) {
-        // The corrected size obeys both rules, so the nested resize event ends here.
+    // The corrected size obeys both rules, so a nested resize event changes nothing more.
+    // A box not yet shown gets no nested event, hence the edit line is fitted here too.
+    if (wanted != size())
         resize(wanted);
-        return;
-    }
     m_edit->resize(width() - EditMargin, m_edit->height());
 }
 
