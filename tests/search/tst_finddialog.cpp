@@ -1,0 +1,573 @@
+// The search dialog driven through its real buttons over the real main window and books:
+// finding forward, the options, the whole-Bible search from book to book, stopping it,
+// the not-found box, and what survives hiding the dialog.
+#include "BookStream.h"
+#include "Catalogue.h"
+#include "ContentsTree.h"
+#include "FindDialog.h"
+#include "Forms.h"
+#include "GBEdit.h"
+#include "ReadingState.h"
+#include "RichView.h"
+#include "RtfReader.h"
+#include "Startup.h"
+#include "TForm1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A text that occurs in no book.
+const QString Nowhere = u"щъщыъы"_qs;
+
+QString rawTextOf(int book)
+{
+    BookStream stream(QString::fromLatin1(BookCodes[book - 1]));
+    return RtfReader::read(stream.bytes())->toRawText();
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+bool isWholeWordAt(const QString &text, qsizetype at, qsizetype length)
+{
+    return (at == 0 || !isWordChar(text[at - 1])) && (at + length >= text.size() || !isWordChar(text[at + length]));
+}
+
+// The first match at or after `from`, as the view's find is to give it.
+int expectedFind(const QString &text, const QString &what, int from, bool matchCase, bool wholeWord)
+{
+    for (qsizetype at = from;; ++at) {
+        at = text.indexOf(what, at, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (at < 0)
+            return -1;
+        if (!wholeWord || isWholeWordAt(text, at, what.size()))
+            return int(at);
+    }
+}
+
+// Cyrillic words of a text, without ё (whose case folding the test would have to guess).
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression word(u"[а-яА-Я]+"_qs);
+    QStringList words;
+    for (const QRegularExpressionMatch &m : word.globalMatch(text))
+        words << m.captured();
+    return words;
+}
+
+struct BoxSeen
+{
+    int count = 0;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultButton, escapeButton;
+};
+
+// Answers every modal box that opens with `answer` until told to stop.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer(QMessageBox::StandardButton answer, BoxSeen *seen) : answer(answer), seen(seen)
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        timer.start();
+    }
+    std::function<void(QMessageBox *)> instead;  // handles the box itself when set
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == last)
+            return;
+        last = box;
+        ++seen->count;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen->escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
+        if (instead)
+            instead(box);
+        else
+            box->button(answer)->click();
+    }
+    QMessageBox::StandardButton answer;
+    BoxSeen *seen;
+    QTimer timer;
+    QPointer<QMessageBox> last;
+};
+
+} // namespace
+
+class TestFindDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TarvelWindows> windows;
+    TForm2 *dialog = nullptr;
+    RichView *view = nullptr;
+
+    // Opens a book from the contents tree, as Enter on its node does.
+    void openBook(int book)
+    {
+        const auto nodes = Form1->T->findItems(BookTitles[book - 1], Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!nodes.isEmpty());
+        Form1->T->setCurrentItem(nodes.first());
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[book - 1]));
+    }
+
+    // "Найти текст": records the start and shows the dialog.
+    void showDialog()
+    {
+        Form1->N1Click(Form1->N1);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void setOptions(bool matchCase, bool wholeBible, bool wholeWord)
+    {
+        dialog->CB1->setChecked(matchCase);
+        dialog->CB2->setChecked(wholeBible);
+        dialog->CB3->setChecked(wholeWord);
+    }
+
+    void find() { QTest::mouseClick(dialog->B1, Qt::LeftButton); }
+
+    QString viewText() const { return view->document()->toRawText(); }
+
+private slots:
+    void initTestCase()
+    {
+        windows = createWindows();
+        dialog = windows->form2.get();
+        view = Form1->r;
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(rawTextOf(1).size() > 100000);  // the real books, not stand-ins
+    }
+
+    void cleanup()
+    {
+        dialog->hide();
+        setOptions(false, false, false);
+    }
+
+    // Must run first: nothing has been opened yet.
+    void wholeBibleSearchRightAfterStartBeginsWithBook1()
+    {
+        QCOMPARE(ReadingState.CurrentBook, 0);
+        const QString genesis = rawTextOf(1);
+        const QString word = wordsOf(genesis.mid(genesis.size() / 2)).value(3);
+        QVERIFY(word.size() >= 2);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(word);
+        find();
+        QCOMPARE(ReadingState.CurrentBook, 1);
+        QCOMPARE(ReadingState.CurrentCode.str(), u"bit"_qs);
+        QCOMPARE(Form1->windowTitle(), u"Бытие"_qs);
+        QCOMPARE(view->selStart(), expectedFind(genesis, word, 0, false, false));
+        QCOMPARE(view->selText(), genesis.mid(view->selStart(), word.size()));
+    }
+
+    void designAndTabOrder()
+    {
+        QCOMPARE(dialog->windowTitle(), u"Поиск"_qs);
+        QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog->parentWidget(), nullptr);
+        QCOMPARE(dialog->size(), QSize(332, 76));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->E->size(), QSize(253, 42));
+        QCOMPARE(dialog->E->title(), u"Искать текст"_qs);
+        showDialog();
+        QCOMPARE(dialog->E->editLine()->width(), 243);
+        QCOMPARE(dialog->B1->geometry(), QRect(256, 6, 76, 20));
+        QCOMPARE(dialog->B2->geometry(), QRect(256, 27, 76, 19));
+        QCOMPARE(dialog->CB1->geometry(), QRect(15, 43, 118, 17));
+        QCOMPARE(dialog->CB2->geometry(), QRect(143, 43, 107, 17));
+        QCOMPARE(dialog->CB3->geometry(), QRect(15, 59, 97, 17));
+        QCOMPARE(dialog->CB1->text(), u"С учётом регистра"_qs);
+        QCOMPARE(dialog->CB2->text(), u"Во всей Библии"_qs);
+        QCOMPARE(dialog->CB3->text(), u"Слово целиком"_qs);
+        QCOMPARE(dialog->B2->text(), u"Отмена"_qs);
+        QVERIFY(!dialog->B1->isDefault() && !dialog->B1->autoDefault());
+        QVERIFY(!dialog->B2->isDefault() && !dialog->B2->autoDefault());
+        QCOMPARE(dialog->font().family(), u"MS Sans Serif"_qs);
+
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog->E->editLine());
+        const QList<QWidget *> order = {dialog->CB1, dialog->CB2, dialog->CB3, dialog->B1, dialog->B2,
+                                        dialog->E->editLine()};
+        for (QWidget *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void selectedWordIsSearchedForAndItsNextOccurrenceFound()
+    {
+        openBook(1);
+        const QString text = viewText();
+        // A word of some length that occurs again further on.
+        QString word;
+        int first = -1;
+        for (const QString &w : wordsOf(text.left(20000))) {
+            if (w.size() < 5 || w != w.toLower())
+                continue;
+            first = expectedFind(text, w, 0, true, true);
+            if (expectedFind(text, w, first + int(w.size()), false, false) > 0) {
+                word = w;
+                break;
+            }
+        }
+        QVERIFY(!word.isEmpty());
+        view->setSelStart(first);
+        view->setSelLength(int(word.size()));
+        showDialog();
+        QCOMPARE(ReadingState.SearchText, word);
+        QCOMPARE(dialog->E->text(), QString());
+        QCOMPARE(dialog->B1->text(), u"Найти"_qs);
+        find();
+        QCOMPARE(dialog->E->text(), word);
+        QCOMPARE(view->selStart(), expectedFind(text, word, first + int(word.size()), false, false));
+        QCOMPARE(view->selLength(), word.size());
+        QCOMPARE(dialog->B1->text(), u"Найти далее"_qs);
+        QCOMPARE(ReadingState.SearchStart, first);  // a hit leaves it alone
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void hitsNeverOverlapAndTheLastIsFollowedByTheBox()
+    {
+        openBook(61);  // a short book
+        const QString text = viewText();
+        // A two-letter text that could match overlapping (a letter thrice in a row) when the
+        // book has one, else a short common word.
+        QString what = u"и"_qs;
+        for (qsizetype i = 0; i + 2 < text.size(); ++i)
+            if (text[i].isLetter() && text[i] == text[i + 1] && text[i] == text[i + 2])
+                what = text.mid(i, 2);
+        QList<int> expected;
+        for (int at = expectedFind(text, what, 0, false, false); at >= 0;
+             at = expectedFind(text, what, at + int(what.size()), false, false))
+            expected << at;
+        QVERIFY(expected.size() >= 2);
+
+        showDialog();
+        dialog->E->setText(what);
+        BoxSeen seen;
+        QList<int> hits;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            while (seen.count == 0 && hits.size() <= expected.size()) {
+                find();
+                if (seen.count == 0)
+                    hits << view->selStart();
+            }
+        }
+        QCOMPARE(hits, expected);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.title, u"Confirm"_qs);
+        QCOMPARE(seen.icon, QMessageBox::Question);
+        QCOMPARE(seen.text, u"Текст \""_qs + what + u"\" не найден. Продолжить диалог?"_qs);
+        QCOMPARE(seen.defaultButton, u"OK"_qs);
+        QCOMPARE(seen.escapeButton, u"Cancel"_qs);
+        QVERIFY(dialog->isVisible());  // "OK" keeps it
+
+        // Again the same box; "Cancel" (as Esc and the close box give it) hides the dialog.
+        BoxSeen again;
+        {
+            BoxAnswerer answerer(QMessageBox::Cancel, &again);
+            find();
+        }
+        QCOMPARE(again.count, 1);
+        QCOMPARE(again.text, seen.text);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(view->selStart(), expected.last());
+    }
+
+    void caseAndWholeWord_data()
+    {
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("case") << true << false;
+        QTest::newRow("whole word") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void caseAndWholeWord()
+    {
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWord);
+        openBook(40);
+        const QString text = viewText();
+        // A lower-case word whose first occurrence, ignoring case and word ends, is
+        // capitalised and inside a longer word, so that each option moves the hit.
+        QString word;
+        for (const QString &w : wordsOf(text)) {
+            const QString lower = w.toLower();
+            if (lower.size() < 3 || lower.contains(u'ё'))
+                continue;
+            const int any = expectedFind(text, lower, 0, false, false);
+            if (text.mid(any, lower.size()) != lower && !isWholeWordAt(text, any, lower.size())
+                && expectedFind(text, lower, 0, true, true) > any) {
+                word = lower;
+                break;
+            }
+        }
+        QVERIFY2(!word.isEmpty(), "no word fit for the table");
+        const int expected = expectedFind(text, word, 0, matchCase, wholeWord);
+        QVERIFY(expected >= 0);
+
+        showDialog();
+        setOptions(matchCase, false, wholeWord);
+        dialog->E->setText(word);
+        find();
+        QCOMPARE(view->selStart(), expected);
+        QCOMPARE(view->selLength(), word.size());
+        QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    void wholeBibleSearchGoesOnUntilTheBookWithTheText()
+    {
+        // A word of book k + 2 that books k and k + 1 do not hold; k + 1 is "Книга Товита *".
+        const int k = 17;
+        const QString inK = rawTextOf(k), inK1 = rawTextOf(k + 1), inK2 = rawTextOf(k + 2);
+        QString word;
+        for (const QString &w : wordsOf(inK2)) {
+            if (w.size() >= 6 && !inK.contains(w, Qt::CaseInsensitive) && !inK1.contains(w, Qt::CaseInsensitive)) {
+                word = w;
+                break;
+            }
+        }
+        QVERIFY(!word.isEmpty());
+        openBook(k);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(word);
+        QStringList captions;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &c) { captions << c; });
+        find();
+        disconnect(watch);
+        QVERIFY(captions.contains(BookTitles[k]));
+        QCOMPARE(BookTitles[k], u"Книга Товита *"_qs);
+        QCOMPARE(Form1->windowTitle(), BookTitles[k + 1]);
+        QCOMPARE(ReadingState.CurrentBook, k + 2);
+        QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[k + 1]));
+        QCOMPARE(ReadingState.SearchStart, 0);
+        QCOMPARE(view->selStart(), expectedFind(viewText(), word, 0, false, false));
+        QCOMPARE(view->selText().toLower(), word.toLower());
+        QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    void wholeBibleSearchWithNoHitEndsOnTheLastBook()
+    {
+        openBook(74);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        BoxSeen seen;
+        int loads = 0;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&] { ++loads; });
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            find();
+            QCOMPARE(seen.count, 1);
+            QCOMPARE(ReadingState.CurrentBook, 78);
+            QCOMPARE(ReadingState.SearchStart, 0);
+            QCOMPARE(ReadingState.CurrentCode.str(), u"Apok"_qs);
+            QCOMPARE(Form1->windowTitle(), BookTitles[76]);
+            QVERIFY(loads >= 3);
+            QVERIFY(dialog->isVisible());
+
+            // Again, with no press in the view: book 77 once more, then the box at once.
+            loads = 0;
+            find();
+            QCOMPARE(seen.count, 2);
+            QCOMPARE(ReadingState.CurrentBook, 79);
+            QCOMPARE(loads, 0);
+        }
+        disconnect(watch);
+        // Showing the dialog anew brings the count back to the book on display.
+        dialog->hide();
+        showDialog();
+        QCOMPARE(ReadingState.CurrentBook, 77);
+    }
+
+    void cancelStopsAWholeBibleSearchAtTheNextBook()
+    {
+        openBook(70);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption == BookTitles[70])  // book 71 has been loaded
+                QTimer::singleShot(0, dialog->B2, [this] { QTest::mouseClick(dialog->B2, Qt::LeftButton); });
+        });
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            find();
+        }
+        disconnect(watch);
+        QCOMPARE(seen.count, 0);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(ReadingState.SearchStopped);
+        // The book searched when "Отмена" came is finished; the next is loaded, not searched.
+        QCOMPARE(ReadingState.CurrentBook, 72);
+        QCOMPARE(Form1->windowTitle(), BookTitles[71]);
+        QCOMPARE(view->selLength(), 0);
+    }
+
+    void bookOpenedFromTheTreeKeepsTheEarlierStart()
+    {
+        openBook(1);
+        view->setSelStart(view->textLength() - 5);
+        showDialog();  // records that start, in book 1
+        QCOMPARE(ReadingState.CurrentBook, 1);
+        openBook(8);   // much shorter; the dialog stays open
+        QVERIFY(dialog->isVisible());
+        QVERIFY(ReadingState.SearchStart > view->textLength());
+        const QString exodus = rawTextOf(2);
+        const QString word = wordsOf(viewText()).value(2);  // occurs in book 8, but before that start
+        QVERIFY(!word.isEmpty());
+
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            dialog->E->setText(word);
+            find();
+        }
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(view->selLength(), 0);
+
+        // Across the Bible it goes on with the book after book 1, not after book 8.
+        QVERIFY(exodus.contains(word, Qt::CaseInsensitive));
+        dialog->CB2->setChecked(true);
+        find();
+        QCOMPARE(ReadingState.CurrentBook, 2);
+        QCOMPARE(Form1->windowTitle(), BookTitles[1]);
+        QCOMPARE(view->selStart(), expectedFind(exodus, word, 0, false, false));
+    }
+
+    void hidingAndShowingResetsTheBoxButKeepsTheOptions()
+    {
+        openBook(61);
+        showDialog();
+        dialog->E->setText(wordsOf(viewText()).value(0));
+        find();
+        QCOMPARE(dialog->B1->text(), u"Найти далее"_qs);
+        setOptions(true, true, true);
+        QTest::mouseClick(dialog->B2, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(ReadingState.SearchStopped);
+        showDialog();
+        QVERIFY(!ReadingState.SearchStopped);
+        QCOMPARE(dialog->E->text(), QString());
+        QCOMPARE(dialog->B1->text(), u"Найти"_qs);
+        QVERIFY(dialog->CB1->isChecked() && dialog->CB2->isChecked() && dialog->CB3->isChecked());
+
+        // The close box hides it just the same; showing it while visible changes nothing.
+        dialog->E->setText(u"ab"_qs);
+        Form1->N1Click(Form1->N1);
+        QCOMPARE(dialog->E->text(), u"ab"_qs);
+        dialog->close();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(ReadingState.SearchStopped);
+    }
+
+    void enterAndEscInTheBoxPressNothing()
+    {
+        openBook(61);
+        showDialog();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const QString word = wordsOf(viewText()).value(0);
+        dialog->E->setText(word);
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            QTest::keyClick(dialog->E->editLine(), Qt::Key_Return);
+            QTest::keyClick(dialog->E->editLine(), Qt::Key_Enter);
+            QTest::keyClick(dialog->E->editLine(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        QCOMPARE(seen.count, 0);
+        QCOMPARE(view->selLength(), 0);
+        QCOMPARE(dialog->B1->text(), u"Найти"_qs);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void boxOpenWhenTheMainWindowClosesAnswersCancel()
+    {
+        // A main window of its own, so that the real one stays for the next test.
+        TForm1 *const main = Form1;
+        TForm1 spare;
+        Form1 = &spare;
+        spare.show();
+        showDialog();
+        dialog->E->setText(Nowhere);
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            answerer.instead = [](QMessageBox *) { Form1->close(); };
+            find();
+        }
+        Form1 = main;
+        QCOMPARE(seen.count, 1);
+        QVERIFY(!dialog->isVisible());  // answered "Cancel"
+    }
+
+    // Must run last: it closes the main window.
+    void closingTheMainWindowEndsAWholeBibleSearch()
+    {
+        openBook(1);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption == BookTitles[2])
+                QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        });
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            find();
+            QVERIFY(Form1->isClosing());
+            QVERIFY(ReadingState.CurrentBook <= 4);
+            QCOMPARE(seen.count, 0);
+
+            // Once closed, a miss asks nothing and closes the dialog; no book is loaded.
+            const int book = ReadingState.CurrentBook;
+            dialog->show();
+            dialog->CB2->setChecked(false);
+            find();
+            QCOMPARE(seen.count, 0);
+            QVERIFY(!dialog->isVisible());
+            dialog->show();
+            dialog->CB2->setChecked(true);
+            find();
+            QCOMPARE(seen.count, 0);
+            QCOMPARE(ReadingState.CurrentBook, book + 1);
+        }
+        disconnect(watch);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestFindDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_finddialog.moc"

@@ -1,0 +1,80 @@
+// The switch to the Russian input layout: nothing happens without an X server, and on one
+// whose keymap holds a Russian group that group becomes the active one. The X part runs
+// only under its own throw-away server (TARVEL_XVFB set), since it changes the keymap.
+#include "KeyboardLayout.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#ifdef TARVEL_HAVE_X11
+#include <X11/XKBlib.h>
+#endif
+
+class TestKeyboardLayout : public QObject
+{
+    Q_OBJECT
+
+#ifdef TARVEL_HAVE_X11
+    static Display *display()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->display() : nullptr;
+    }
+    static int activeGroup()
+    {
+        XkbStateRec state{};
+        XkbGetState(display(), XkbUseCoreKbd, &state);
+        return state.group;
+    }
+    static void setLayouts(const QString &layouts)
+    {
+        QCOMPARE(QProcess::execute(u"setxkbmap"_qs, {u"-layout"_qs, layouts}), 0);
+        XkbLockGroup(display(), XkbUseCoreKbd, 0);
+        XSync(display(), False);
+    }
+#endif
+
+private slots:
+    void nothingHappensWithoutAnXServer()
+    {
+        if (QGuiApplication::platformName() == u"xcb")
+            QSKIP("runs on a platform other than xcb");
+        QVERIFY(!KeyboardLayout::activateRussian());
+        QVERIFY(!KeyboardLayout::activateRussian());
+    }
+
+    void russianGroupBecomesActive_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<int>("group");
+        QTest::newRow("us,ru") << u"us,ru"_qs << true << 1;
+        QTest::newRow("ru alone") << u"ru"_qs << true << 0;
+        QTest::newRow("de,us,ru") << u"de,us,ru"_qs << true << 2;
+        QTest::newRow("no Russian") << u"us,de"_qs << false << 0;
+    }
+    void russianGroupBecomesActive()
+    {
+#ifdef TARVEL_HAVE_X11
+        if (QGuiApplication::platformName() != u"xcb" || !qEnvironmentVariableIsSet("TARVEL_XVFB"))
+            QSKIP("needs a throw-away X server (run through xvfb-run with TARVEL_XVFB set)");
+        QFETCH(QString, layouts);
+        QFETCH(bool, switched);
+        QFETCH(int, group);
+        setLayouts(layouts);
+        QCOMPARE(KeyboardLayout::activateRussian(), switched);
+        QCOMPARE(activeGroup(), group);
+        // The keymap itself is left as the user had it.
+        QProcess query;
+        query.start(u"setxkbmap"_qs, {u"-query"_qs});
+        QVERIFY(query.waitForFinished());
+        QVERIFY(QString::fromLatin1(query.readAllStandardOutput()).contains(u"layout:     "_qs + layouts));
+#else
+        QSKIP("built without X11");
+#endif
+    }
+};
+
+QTEST_MAIN(TestKeyboardLayout)
+#include "tst_keyboardlayout.moc"
