@@ -1,25 +1,695 @@
-// Placeholder until the generator is written.
+// The generator of the book documents: checks the verse files against their sums, reads
+// their chapters and verses, and writes each book as a code page 1251 RTF document in the
+// chapter-heading layout (Old Testament) or the inline-chapter layout (New Testament).
 #include "BookGenerator.h"
 
 #include "Catalogue.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
-std::vector<BookDocument> BookGenerator::generateAll(const QString &, const QString &)
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The source files in their own order. File n holds book n up to 2 Chronicles; then comes
+// the Prayer of Manasseh, which is printed at the end of 2 Chronicles; from there on file
+// n + 1 holds book n.
+constexpr int SourceFileCount = 78;
+const char *const SourceFiles[SourceFileCount] = {
+    "01-genesis.dat",         "02-exodus.dat",          "03-leviticus.dat",       "04-numbers.dat",
+    "05-deuteronomy.dat",     "06-joshua.dat",          "07-judges.dat",          "08-ruth.dat",
+    "09-1samuel.dat",         "10-2samuel.dat",         "11-1kings.dat",          "12-2kings.dat",
+    "13-1chronicles.dat",     "14-2chronicles.dat",     "15-prayerofmanasseh.dat", "16-ezra.dat",
+    "17-nehemiah.dat",        "18-1esdras.dat",         "19-tobit.dat",           "20-judith.dat",
+    "21-esther.dat",          "22-job.dat",             "23-psalms.dat",          "24-proverbs.dat",
+    "25-ecclesiastes.dat",    "26-songofsolomon.dat",   "27-wisdomofsolomon.dat", "28-sirach.dat",
+    "29-isaiah.dat",          "30-jeremiah.dat",        "31-lamentations.dat",    "32-letterofjeremiah.dat",
+    "33-baruch.dat",          "34-ezekiel.dat",         "35-daniel.dat",          "36-hosea.dat",
+    "37-joel.dat",            "38-amos.dat",            "39-obadiah.dat",         "40-jonah.dat",
+    "41-micah.dat",           "42-nahum.dat",           "43-habakkuk.dat",        "44-zephaniah.dat",
+    "45-haggai.dat",          "46-zechariah.dat",       "47-malachi.dat",         "48-1maccabees.dat",
+    "49-2maccabees.dat",      "50-3maccabees.dat",      "51-2esdras.dat",         "52-matthew.dat",
+    "53-mark.dat",            "54-luke.dat",            "55-john.dat",            "56-acts.dat",
+    "57-james.dat",           "58-1peter.dat",          "59-2peter.dat",          "60-1john.dat",
+    "61-2john.dat",           "62-3john.dat",           "63-jude.dat",            "64-romans.dat",
+    "65-1corinthians.dat",    "66-2corinthians.dat",    "67-galatians.dat",       "68-ephesians.dat",
+    "69-philippians.dat",     "70-colossians.dat",      "71-1thessalonians.dat",  "72-2thessalonians.dat",
+    "73-1timothy.dat",        "74-2timothy.dat",        "75-titus.dat",           "76-philemon.dat",
+    "77-hebrews.dat",         "78-revelation.dat",
+};
+constexpr int ManassehFile = 14;
+
+// Books with a layout or a source of their own.
+constexpr int SecondChronicles = 14;
+constexpr int Esther = 20;
+constexpr int Psalms = 22;
+constexpr int LastHeadedPsalm = 150;  // the psalm after it follows without a heading
+constexpr int LastBookWithH1 = 55;
+constexpr int FirstInlineBook = 51;
+constexpr int Revelation = 77;
+
+int sourceFileOfBook(int book)
 {
-    std::vector<BookDocument> docs;
-    for (int i = 0; i < BookCount; ++i)
-        docs.push_back({QString::fromLatin1(BookCodes[i]).toUpper(), QByteArray("{\\rtf1 placeholder\\par}")});
-    return docs;
+    return book <= SecondChronicles ? book - 1 : book;
+}
+
+// Readers put no meaning into the line ends of an RTF source; this keeps the lines short
+// enough for any of them.
+constexpr qsizetype MaxLineLength = 268;
+
+// Code page 1251 from 0x80 to 0xBF (0 where it has no character); 0xC0 to 0xFF are
+// U+0410 to U+044F in order.
+const char16_t Cp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// The byte of c in code page 1251, or 0 when the code page has no such character.
+uchar cp1251Byte(char32_t c)
+{
+    if (c < 0x80)
+        return uchar(c);
+    if (c >= 0x410 && c <= 0x44F)
+        return uchar(0xC0 + (c - 0x410));
+    for (int i = 0; i < 64; ++i) {
+        if (Cp1251High[i] != 0 && Cp1251High[i] == c)
+            return uchar(0x80 + i);
+    }
+    return 0;
+}
+
+// What the text of a book may hold: the Russian letters, digits, the blank and a few
+// punctuation marks. Anything else (a stray markup character, a Latin letter) would show up
+// in the view and in the search as garbage.
+bool isTextCharacter(char32_t c)
+{
+    if ((c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451)
+        return true;
+    if (c >= '0' && c <= '9')
+        return true;
+    return c > 0 && c < 0x80 && std::strchr(" ,.;:-?!\"[]()<>", int(c)) != nullptr;
+}
+
+// Appends c as RTF text: ASCII as it is, anything else as \'xx of its code page 1251 byte.
+void appendRtfChar(QByteArray &out, uchar b)
+{
+    static const char hex[] = "0123456789abcdef";
+    if (b < 0x80) {
+        out += char(b);
+    } else {
+        const char escape[4] = {'\\', '\'', hex[b >> 4], hex[b & 15]};
+        out.append(escape, 4);
+    }
+}
+
+QByteArray rtfText(QStringView text)
+{
+    QByteArray out;
+    for (QChar ch : text)
+        appendRtfChar(out, cp1251Byte(ch.unicode()));
+    return out;
+}
+
+[[noreturn]] void fail(const QString &path, int line, const QString &what)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    throw BookGenError(line > 0 ? QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(what)
+                                : QStringLiteral("%1: %2").arg(file, what));
+}
+
+// A run of verse text in one style, already in RTF (escapes, no groups).
+struct Segment
+{
+    bool italic = false;
+    QByteArray rtf;
+};
+
+// A verse, or an unnumbered line (verse 0): a psalm's title, a heading, a prologue paragraph.
+struct Unit
+{
+    int verse = 0;
+    std::vector<Segment> text;
+    bool paragraphBreakAfter = false;  // the printed edition starts a paragraph after it
+    bool emptyLineBefore = false;
+};
+
+struct Chapter
+{
+    int number = 0;  // 0 for the unnumbered passage before chapter 1
+    std::vector<Unit> units;
+};
+
+struct SourceText
+{
+    std::optional<Unit> title;  // the #ms# line
+    std::vector<Chapter> chapters;
+};
+
+// Collects the converted text of one unit into segments. Blanks are collapsed and never
+// open a segment: a blank between two styles ends the earlier one, so that no group starts
+// with a blank right after its control words; blanks at the ends of the text are dropped.
+class SegmentBuilder
+{
+public:
+    explicit SegmentBuilder(std::vector<Segment> &segments) : m_segments(segments) {}
+
+    void setItalic(bool italic) { m_italic = italic; }
+    void blank() { m_pendingBlank = !m_segments.empty(); }
+    void put(uchar b)
+    {
+        if (m_pendingBlank) {
+            m_segments.back().rtf += ' ';
+            m_pendingBlank = false;
+        }
+        if (m_segments.empty() || m_segments.back().italic != m_italic)
+            m_segments.push_back({m_italic, {}});
+        appendRtfChar(m_segments.back().rtf, b);
+    }
+
+private:
+    std::vector<Segment> &m_segments;
+    bool m_italic = false;
+    bool m_pendingBlank = false;
+};
+
+QString describeCharacter(char32_t c)
+{
+    const QString shown = c >= 0x20 && c != 0x7F ? QString::fromUcs4(&c, 1) : QString();
+    return QStringLiteral("\"%1\" (U+%2)").arg(shown, QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+}
+
+// Converts the text of one source line (markup, entities, UTF-8 typography) into segments.
+void convertText(QStringView text, SegmentBuilder &out, const QString &path, int line)
+{
+    bool italic = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QStringView rest = text.mid(i);
+        if (rest.startsWith(u"<i>") || rest.startsWith(u"</i>")) {
+            const bool opening = rest[1] == u'i';
+            if (opening == italic)
+                fail(path, line, opening ? QStringLiteral("<i> inside italics") : QStringLiteral("</i> without <i>"));
+            italic = opening;
+            out.setItalic(italic);
+            i += opening ? 3 : 4;
+            continue;
+        }
+        if (rest.startsWith(u'&')) {
+            if (rest.startsWith(u"&mdash;")) {
+                // A dash stands between blanks, whatever the source has around it.
+                out.blank();
+                out.put('-');
+                out.blank();
+                i += 7;
+            } else if (rest.startsWith(u"&nbsp;")) {
+                out.blank();
+                i += 6;
+            } else if (rest.startsWith(u"&#769;")) {  // a stress mark: the view would show it as a box
+                i += 6;
+            } else {
+                const qsizetype end = rest.indexOf(u';');
+                const QStringView entity = rest.left(end > 0 && end < 12 ? end + 1 : std::min<qsizetype>(rest.size(), 8));
+                fail(path, line, QStringLiteral("unknown entity \"%1\"").arg(entity));
+            }
+            continue;
+        }
+        char32_t c = rest[0].unicode();
+        qsizetype length = 1;
+        if (rest[0].isHighSurrogate() && rest.size() > 1 && rest[1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(rest[0], rest[1]);
+            length = 2;
+        }
+        i += length;
+        switch (c) {
+        case U' ':
+        case 0x00A0:
+            out.blank();
+            continue;
+        case 0x0301:
+            continue;
+        case U'«':
+        case U'»':
+            c = U'"';
+            break;
+        case 0x2010:
+            c = U'-';
+            break;
+        default:
+            break;
+        }
+        if (!isTextCharacter(c)) {
+            fail(path, line,
+                 c >= 0x80 && cp1251Byte(c) == 0
+                     ? QStringLiteral("character %1 cannot be written in code page 1251").arg(describeCharacter(c))
+                     : QStringLiteral("character %1 is not allowed in the book text").arg(describeCharacter(c)));
+        }
+        out.put(cp1251Byte(c));
+    }
+    if (italic)
+        fail(path, line, QStringLiteral("<i> is not closed"));
+}
+
+// Reads "#C:V#" at the start of a line; gives the offset of the text behind it.
+bool parseMark(QStringView line, int &chapter, int &verse, qsizetype &textStart)
+{
+    qsizetype i = 1;
+    auto number = [&](int &value) {
+        const qsizetype start = i;
+        value = 0;
+        while (i < line.size() && i - start < 4 && line[i] >= u'0' && line[i] <= u'9')
+            value = value * 10 + (line[i++].unicode() - '0');
+        return i > start;
+    };
+    if (!line.startsWith(u'#') || !number(chapter) || i >= line.size() || line[i++] != u':' || !number(verse)
+        || i >= line.size() || line[i++] != u'#')
+        return false;
+    textStart = i;
+    return true;
+}
+
+Unit convertUnit(int verse, QStringView text, const QString &path, int line)
+{
+    Unit unit;
+    unit.verse = verse;
+    SegmentBuilder builder(unit.text);
+    convertText(text, builder, path, line);
+    if (unit.text.empty())
+        fail(path, line, QStringLiteral("the line holds no text"));
+    return unit;
+}
+
+SourceText parseSource(const QString &path, const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    SourceText source;
+    int lineNo = 0;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = text.size();
+        QStringView line = QStringView(text).mid(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1);
+
+        auto malformed = [&] {
+            const QString shown = line.size() > 40 ? line.left(40).toString() + QStringLiteral("...") : line.toString();
+            fail(path, lineNo,
+                 QStringLiteral("malformed line \"%1\" (expected #C:V#text, #C:0#text, #0:0#text, #p# or #ms#text)")
+                     .arg(shown));
+        };
+
+        if (line == u"#p#") {
+            if (!source.chapters.empty())
+                source.chapters.back().units.back().paragraphBreakAfter = true;
+            continue;
+        }
+        if (line.startsWith(u"#ms#")) {
+            if (source.title || !source.chapters.empty())
+                fail(path, lineNo, QStringLiteral("a title line (#ms#) must come before all other lines"));
+            source.title = convertUnit(0, line.mid(4), path, lineNo);
+            continue;
+        }
+        int c = 0, v = 0;
+        qsizetype textStart = 0;
+        if (!parseMark(line, c, v, textStart))
+            malformed();
+        const QStringView body = line.mid(textStart);
+        const int current = source.chapters.empty() ? 0 : source.chapters.back().number;
+
+        if (c == 0) {
+            if (v != 0)
+                malformed();
+            if (current != 0)
+                fail(path, lineNo, QStringLiteral("an unnumbered passage (#0:0#) must come before chapter 1"));
+            if (source.chapters.empty())
+                source.chapters.push_back({});
+            source.chapters.back().units.push_back(convertUnit(0, body, path, lineNo));
+            continue;
+        }
+        if (v == 0) {
+            if (c != current + 1)
+                fail(path, lineNo, QStringLiteral("chapter %1 follows chapter %2").arg(c).arg(current));
+            source.chapters.push_back({c, {}});
+            source.chapters.back().units.push_back(convertUnit(0, body, path, lineNo));
+            continue;
+        }
+        const int lastVerse = c == current && !source.chapters.back().units.empty()
+                                  ? source.chapters.back().units.back().verse
+                                  : 0;
+        if (c == current && v == lastVerse && lastVerse > 0) {
+            // The printed edition breaks this verse into paragraphs; the verse stays one,
+            // its pieces joined by a blank.
+            Unit &unit = source.chapters.back().units.back();
+            unit.paragraphBreakAfter = false;
+            SegmentBuilder builder(unit.text);
+            builder.blank();
+            convertText(body, builder, path, lineNo);
+            continue;
+        }
+        if (c == current && v == lastVerse + 1) {
+            source.chapters.back().units.push_back(convertUnit(v, body, path, lineNo));
+            continue;
+        }
+        if (c == current + 1 && v == 1) {
+            source.chapters.push_back({c, {}});
+            source.chapters.back().units.push_back(convertUnit(v, body, path, lineNo));
+            continue;
+        }
+        fail(path, lineNo,
+             c == current ? QStringLiteral("verse %1:%2 follows verse %1:%3").arg(c).arg(v).arg(lastVerse)
+                          : QStringLiteral("verse %1:%2 follows chapter %3").arg(c).arg(v).arg(current));
+    }
+    if (source.chapters.empty() || source.chapters.back().number == 0)
+        fail(path, 0, QStringLiteral("the file holds no chapter"));
+    return source;
+}
+
+// Writes RTF source text and breaks it into lines of at most MaxLineLength characters,
+// only where a reader ignores the break: never inside a control word, between a control
+// word and its delimiting blank, or inside an escape. Every paragraph starts a new line.
+// A control word and its delimiter must reach write() in one call.
+class RtfWriter
+{
+public:
+    explicit RtfWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    void write(const QByteArray &rtf) { write(rtf.constData(), rtf.size()); }
+    void write(const char *rtf) { write(rtf, qsizetype(std::strlen(rtf))); }
+    void write(const char *rtf, qsizetype n)
+    {
+        qsizetype i = 0;
+        while (i < n) {
+            qsizetype j = i + 1;
+            if (rtf[i] == '\\' && j < n) {
+                if (rtf[j] == '\'') {
+                    j = std::min(n, i + 4);
+                } else if (isLetter(rtf[j])) {
+                    while (j < n && isLetter(rtf[j]))
+                        ++j;
+                    if (j < n && rtf[j] == '-')
+                        ++j;
+                    while (j < n && rtf[j] >= '0' && rtf[j] <= '9')
+                        ++j;
+                    if (j < n && rtf[j] == ' ')
+                        ++j;
+                } else {
+                    j = i + 2;
+                }
+            }
+            const bool paragraph = j - i >= 5 && std::memcmp(rtf + i, "\\pard", 5) == 0 && (j - i == 5 || rtf[i + 5] == ' ');
+            if (m_lineLength > 0 && (m_lineLength + (j - i) > MaxLineLength || paragraph)) {
+                m_out += "\r\n";
+                m_lineLength = 0;
+            }
+            m_out.append(rtf + i, j - i);
+            m_lineLength += j - i;
+            i = j;
+        }
+    }
+
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    QByteArray m_out;
+    qsizetype m_lineLength = 0;
+};
+
+// The body refers to font 17 (Times New Roman Cyr) and to styles 15 (Normal), 16 (H1) and
+// 17 (H5) by number; the prologue defines them under these numbers.
+void writePrologue(RtfWriter &w, int book)
+{
+    w.write("{\\rtf1\\ansi\\ansicpg1251\\uc1 \\deff0\\deflang1033\\deflangfe1049");
+    w.write("{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"
+            "{\\f17\\froman\\fcharset204\\fprq2 Times New Roman Cyr;}}");
+    w.write("{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red0\\green255\\blue255;"
+            "\\red0\\green255\\blue0;\\red255\\green0\\blue255;\\red255\\green0\\blue0;\\red255\\green255\\blue0;"
+            "\\red255\\green255\\blue255;\\red0\\green0\\blue128;\\red0\\green128\\blue128;\\red0\\green128\\blue0;"
+            "\\red128\\green0\\blue128;\\red128\\green0\\blue0;\\red128\\green128\\blue0;"
+            "\\red128\\green128\\blue128;\\red192\\green192\\blue192;}");
+    w.write("{\\stylesheet{\\nowidctlpar\\widctlpar\\adjustright \\fs20\\lang1049\\cgrid \\snext0 ");
+    w.write(rtfText(u"Обычный"));
+    w.write(";}{\\*\\cs10 \\additive ");
+    w.write(rtfText(u"Основной шрифт"));
+    w.write(";}{\\s15\\sb100\\sa100\\nowidctlpar\\widctlpar\\adjustright \\lang1049 \\sbasedon0 \\snext15 Normal;}");
+    if (book <= LastBookWithH1) {
+        w.write("{\\s16\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar\\outlinelevel1\\adjustright "
+                "\\b\\fs48\\lang1049\\kerning36 \\sbasedon15 \\snext15 H1;}");
+    }
+    if (book == Esther) {
+        w.write("{\\s17\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar\\outlinelevel5\\adjustright "
+                "\\b\\fs20\\lang1049 \\sbasedon15 \\snext15 H5;}");
+    }
+    w.write("}");
+    w.write("\\paperw11906\\paperh16838\\margl1134\\margr567\\margt1134\\margb1134 \\widowctrl\\ftnbj\\aenddoc"
+            "\\formshade\\viewkind1\\viewscale85\\pgbrdrhead\\pgbrdrfoot \\fet0\\sectd "
+            "\\linex0\\headery1440\\footery1440\\colsx709\\sectdefaultcl ");
+    w.write("{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}"
+            "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}"
+            "{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}"
+            "{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta )}}"
+            "{\\*\\pnseclvl5\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}"
+            "{\\*\\pnseclvl6\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}"
+            "{\\*\\pnseclvl7\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}"
+            "{\\*\\pnseclvl8\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}"
+            "{\\*\\pnseclvl9\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}");
+}
+
+const char *const HeadingParagraph = "\\pard\\plain \\s16\\sb100\\sa100\\sl312\\slmult1\\keepn\\nowidctlpar\\widctlpar"
+                                     "\\outlinelevel1\\adjustright \\b\\fs48\\lang1049\\kerning36 ";
+const char *const PassageParagraph = "\\pard\\plain \\s17\\qj\\fi720\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar"
+                                     "\\outlinelevel5\\adjustright \\b\\fs22\\lang1049 ";
+
+QByteArray verseParagraph(int book)
+{
+    return QByteArray("\\pard\\plain \\s15\\sb100\\sa100") + (book == Revelation ? "\\sl360" : "\\sl312")
+           + "\\slmult1\\nowidctlpar\\widctlpar\\adjustright \\lang1049 ";
+}
+
+// A unit as RTF groups: the raised verse number, then its text, the last group ending
+// with tail (a blank and the line or paragraph end, where the layout wants them).
+void writeUnit(RtfWriter &w, const Unit &unit, const char *tail)
+{
+    if (unit.emptyLineBefore)
+        w.write("{\\line }");
+    if (unit.verse > 0) {
+        w.write("{\\super ");
+        w.write(QByteArray::number(unit.verse));
+        w.write(" }");
+    }
+    for (size_t i = 0; i < unit.text.size(); ++i) {
+        const Segment &segment = unit.text[i];
+        w.write(segment.italic ? "{\\i\\f17 " : "{\\f17 ");
+        w.write(segment.rtf);
+        if (i + 1 == unit.text.size())
+            w.write(tail);
+        w.write("}");
+    }
+}
+
+bool hasHeading(int book, int chapter)
+{
+    return !(book == Psalms && chapter > LastHeadedPsalm);
+}
+
+void writeHeadingGroup(RtfWriter &w, int book, int chapter)
+{
+    if (chapter == 0) {
+        w.write("{\\fs24\\f17 ");
+        w.write(rtfText(u"Предисловие"));
+    } else if (book == Psalms) {
+        w.write("{\\fs24\\f17 ");
+        w.write(rtfText(u"Псалом "));
+        w.write(QByteArray::number(chapter));
+    } else {
+        w.write("{\\fs24 ");
+        w.write(QByteArray::number(chapter));
+    }
+    w.write("\\par }");
+}
+
+// Books 1 to 50: a heading paragraph per chapter, then a paragraph with one verse a line.
+void writeHeadedChapters(RtfWriter &w, int book, const std::vector<Chapter> &chapters)
+{
+    const QByteArray verses = verseParagraph(book);
+    for (size_t k = 0; k < chapters.size(); ++k) {
+        const Chapter &chapter = chapters[k];
+        const bool lastChapter = k + 1 == chapters.size();
+        if (chapter.number == 0 && book == Esther) {
+            w.write(PassageParagraph);
+            for (size_t i = 0; i < chapter.units.size(); ++i)
+                writeUnit(w, chapter.units[i], i + 1 == chapter.units.size() ? "\\par " : "\\line ");
+            continue;
+        }
+        if (hasHeading(book, chapter.number)) {
+            w.write(HeadingParagraph);
+            writeHeadingGroup(w, book, chapter.number);
+            w.write(verses);
+            w.write("{\\line }");
+        }
+        // A chapter without a heading goes on in the paragraph of the one before it.
+        const bool nextHasHeading = !lastChapter && hasHeading(book, chapters[k + 1].number);
+        const char *const chapterEnd = lastChapter ? " \\par " : nextHasHeading ? " \\line \\line \\par " : " \\line \\line ";
+        for (size_t i = 0; i < chapter.units.size(); ++i)
+            writeUnit(w, chapter.units[i], i + 1 == chapter.units.size() ? chapterEnd : " \\line ");
+    }
+}
+
+// Books 51 to 77: one paragraph; each chapter opens with its bold number on a line of its
+// own, and a verse ends its line only where the printed edition starts a paragraph.
+void writeInlineChapters(RtfWriter &w, int book, const std::vector<Chapter> &chapters)
+{
+    w.write(verseParagraph(book));
+    for (size_t k = 0; k < chapters.size(); ++k) {
+        const Chapter &chapter = chapters[k];
+        const bool lastChapter = k + 1 == chapters.size();
+        if (chapter.number > 0) {
+            w.write("{\\b ");
+            w.write(QByteArray::number(chapter.number));
+            w.write("}{\\line }");
+        }
+        for (size_t i = 0; i < chapter.units.size(); ++i) {
+            const Unit &unit = chapter.units[i];
+            const char *tail = " ";
+            if (i + 1 == chapter.units.size())
+                tail = lastChapter ? " \\par " : " \\line \\line ";
+            else if (unit.verse == 0 || unit.paragraphBreakAfter)
+                tail = " \\line ";
+            writeUnit(w, unit, tail);
+        }
+    }
+}
+
+QByteArray buildDocument(int book, const std::vector<Chapter> &chapters, qsizetype expectedSize)
+{
+    RtfWriter w(expectedSize);
+    writePrologue(w, book);
+    if (book < FirstInlineBook)
+        writeHeadedChapters(w, book, chapters);
+    else
+        writeInlineChapters(w, book, chapters);
+    w.write("}");
+    return w.take();
+}
+
+QHash<QString, QByteArray> readSums(const QString &sumsFile)
+{
+    QFile file(sumsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(sumsFile, 0, QStringLiteral("cannot read the list of SHA-256 sums: %1").arg(file.errorString()));
+    QHash<QString, QByteArray> sums;
+    int lineNo = 0;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        ++lineNo;
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        const QByteArray sum = line.left(64).toLower();
+        const bool hexOnly = sum.size() == 64
+                             && std::all_of(sum.begin(), sum.end(), [](char c) {
+                                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                                });
+        QByteArray name = line.mid(64);
+        const bool separated = !name.isEmpty() && (name[0] == ' ' || name[0] == '\t');
+        name = name.trimmed();
+        if (name.startsWith('*'))
+            name = name.mid(1);
+        if (!hexOnly || !separated || name.isEmpty())
+            fail(sumsFile, lineNo, QStringLiteral("not a line of the form \"<SHA-256 in hex>  <file name>\""));
+        sums.insert(QString::fromUtf8(name), sum);
+    }
+    return sums;
+}
+
+// Reads one source file and checks it against its sum before anything uses it.
+QByteArray readCheckedSource(const QString &sourceDir, const QString &name, const QHash<QString, QByteArray> &sums,
+                             const QString &sumsFile)
+{
+    const QString path = QDir(sourceDir).filePath(name);
+    const auto sum = sums.constFind(name);
+    if (sum == sums.constEnd())
+        fail(sumsFile, 0, QStringLiteral("lists no SHA-256 sum for %1").arg(name));
+    QFile file(path);
+    if (!file.exists())
+        fail(path, 0, QStringLiteral("the source file is missing"));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, 0, QStringLiteral("cannot read the source file: %1").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    const QByteArray actual = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    if (actual != *sum) {
+        fail(path, 0,
+             QStringLiteral("the file has changed: its SHA-256 sum is %1, but %2 lists %3")
+                 .arg(QString::fromLatin1(actual), QDir::toNativeSeparators(sumsFile), QString::fromLatin1(*sum)));
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::vector<BookDocument> BookGenerator::generateAll(const QString &sourceDir, const QString &sumsFile)
+{
+    const QHash<QString, QByteArray> sums = readSums(sumsFile);
+    std::vector<SourceText> sources(SourceFileCount);
+    std::vector<qsizetype> sourceSizes(SourceFileCount);
+    for (int i = 0; i < SourceFileCount; ++i) {
+        const QString name = QString::fromLatin1(SourceFiles[i]);
+        const QByteArray bytes = readCheckedSource(sourceDir, name, sums, sumsFile);
+        sourceSizes[i] = bytes.size();
+        sources[i] = parseSource(QDir(sourceDir).filePath(name), bytes);
+        if (i != ManassehFile && sources[i].title)
+            fail(QDir(sourceDir).filePath(name), 1, QStringLiteral("a title line (#ms#) belongs to the Prayer of Manasseh only"));
+    }
+
+    // The Prayer of Manasseh closes the last chapter of 2 Chronicles: its title as an
+    // unnumbered line after an empty one, then its verses with their own numbers.
+    const SourceText &prayer = sources[ManassehFile];
+    if (prayer.chapters.size() != 1 || prayer.chapters.front().number != 1)
+        fail(QDir(sourceDir).filePath(QString::fromLatin1(SourceFiles[ManassehFile])), 0,
+             QStringLiteral("the Prayer of Manasseh must hold exactly one chapter, chapter 1"));
+    std::vector<Unit> &lastChapter = sources[sourceFileOfBook(SecondChronicles)].chapters.back().units;
+    std::vector<Unit> appended;
+    if (prayer.title)
+        appended.push_back(*prayer.title);
+    appended.insert(appended.end(), prayer.chapters.front().units.begin(), prayer.chapters.front().units.end());
+    appended.front().emptyLineBefore = true;
+    lastChapter.insert(lastChapter.end(), appended.begin(), appended.end());
+
+    std::vector<BookDocument> documents;
+    documents.reserve(BookCount);
+    for (int book = 1; book <= BookCount; ++book) {
+        const int file = sourceFileOfBook(book);
+        qsizetype expected = sourceSizes[file] * 5 / 2;
+        if (book == SecondChronicles)
+            expected += sourceSizes[ManassehFile] * 5 / 2;
+        documents.push_back({QString::fromLatin1(BookCodes[book - 1]).toUpper(),
+                             buildDocument(book, sources[file].chapters, expected)});
+    }
+    return documents;
 }
 
 void BookGenerator::writeAll(const QString &sourceDir, const QString &sumsFile, const QString &outDir)
 {
-    QDir().mkpath(outDir);
-    for (const BookDocument &doc : generateAll(sourceDir, sumsFile)) {
-        QFile file(outDir + u'/' + doc.name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(doc.document) != doc.document.size())
-            throw BookGenError(QStringLiteral("cannot write %1").arg(file.fileName()));
+    const std::vector<BookDocument> documents = generateAll(sourceDir, sumsFile);
+    if (!QDir().mkpath(outDir))
+        throw BookGenError(QStringLiteral("%1: cannot create the folder").arg(QDir::toNativeSeparators(outDir)));
+    for (const BookDocument &doc : documents) {
+        QFile file(QDir(outDir).filePath(doc.name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(doc.document) != doc.document.size()
+            || !file.flush())
+            throw BookGenError(QStringLiteral("%1: cannot write the document: %2")
+                                   .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     }
 }
