@@ -1,81 +1,250 @@
-// Placeholder implementation, replaced by the real view.
+// The rich text view: a read-only QTextEdit that shows one RtfReader document at a time
+// and speaks of places in the text in cursor positions, which are also the indices of
+// the document's raw text.
 #include "RichView.h"
 
 #include "Errors.h"
 #include "RtfReader.h"
 #include "TextFinder.h"
 
-#include <QIODevice>
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+// A character the user typed, as opposed to a navigation key or a shortcut.
+bool isTypedCharacter(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Backspace)
+        return true;
+    const QString text = event->text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+} // namespace
 
 RichView::RichView(QWidget *parent) : QTextEdit(parent)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTabChangesFocus(true);
+    setUndoRedoEnabled(false);
+    // A right press belongs to the owner's pop-up menu; the editor's own menu never opens.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    rememberSelectionColours();
+    showSelection(false);
+    connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
 }
 
 RichView::~RichView() = default;
 
+void RichView::rememberSelectionColours()
+{
+    const QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        m_highlight[group] = p.brush(group, QPalette::Highlight);
+        m_highlightedText[group] = p.brush(group, QPalette::HighlightedText);
+    }
+}
+
+void RichView::showSelection(bool shown)
+{
+    // As a rich edit control does, the view draws its selection only while it has the
+    // focus: without it, the selection takes the colours of unselected text.
+    QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setBrush(group, QPalette::Highlight, shown ? m_highlight[group] : p.brush(group, QPalette::Base));
+        p.setBrush(group, QPalette::HighlightedText, shown ? m_highlightedText[group] : p.brush(group, QPalette::Text));
+    }
+    if (p == palette())
+        return;
+    m_settingPalette = true;
+    setPalette(p);
+    m_settingPalette = false;
+}
+
+void RichView::focusInEvent(QFocusEvent *event)
+{
+    showSelection(true);
+    QTextEdit::focusInEvent(event);
+}
+
+void RichView::focusOutEvent(QFocusEvent *event)
+{
+    showSelection(false);
+    QTextEdit::focusOutEvent(event);
+}
+
+void RichView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange && isReadOnly()) {
+        // setReadOnly (the window design sets it too) leaves only mouse selection; the
+        // caret and keyboard selection must stay.
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    } else if (event->type() == QEvent::PaletteChange && !m_settingPalette) {
+        rememberSelectionColours();
+        showSelection(hasFocus());
+    }
+}
+
 void RichView::loadFromStream(QIODevice &stream)
 {
-    auto doc = RtfReader::read(stream.readAll());
-    QTextDocument *old = document();
+    if (!stream.isReadable())
+        throw StreamLoadError();
+    std::unique_ptr<QTextDocument> doc;
+    if (auto *buffer = qobject_cast<QBuffer *>(&stream)) {
+        // A buffer (a book's stream among them) is read in place, without a copy.
+        const QByteArray &data = buffer->data();
+        const qsizetype from = qBound<qint64>(0, buffer->pos(), qint64(data.size()));
+        doc = RtfReader::read(QByteArrayView(data).sliced(from));
+        buffer->seek(data.size());
+    } else {
+        doc = RtfReader::read(stream.readAll());
+    }
+
+    if (!doc->isLayoutEnabled())
+        doc->setLayoutEnabled(true);
+    doc->setUndoRedoEnabled(false);
     doc->setParent(this);
+    const QPointer<QTextDocument> old = document();
+    // The view lays the new document out lazily, as far as it paints; nothing here may
+    // ask for the whole document's size.
     setDocument(doc.release());
     if (old && old->parent() == this)
         delete old;
+    m_rawText.clear();
     m_rawTextValid = false;
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
-int RichView::selStart() const { return textCursor().selectionStart(); }
+int RichView::selStart() const
+{
+    return textCursor().selectionStart();
+}
 
 void RichView::setSelStart(int position)
 {
     QTextCursor c = textCursor();
-    c.setPosition(position);
-    setTextCursor(c);
+    c.setPosition(qBound(0, position, textLength()));
+    setCursorKeepingScroll(c);
 }
 
-int RichView::selLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }
+void RichView::setCursorKeepingScroll(const QTextCursor &cursor)
+{
+    // setTextCursor scrolls the caret into view; the scroll bars put the view back before
+    // anything is painted.
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+}
+
+int RichView::selLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
 
 void RichView::setSelLength(int count)
 {
+    const int start = selStart();
     QTextCursor c = textCursor();
-    c.setPosition(selStart());
-    c.setPosition(selStart() + count, QTextCursor::KeepAnchor);
-    setTextCursor(c);
+    c.setPosition(start);
+    c.setPosition(int(qBound<qint64>(0, qint64(start) + count, qint64(textLength()))), QTextCursor::KeepAnchor);
+    setTextCursor(c);  // scrolls the caret, at the far end, into view
 }
 
-QString RichView::selText() const { return textCursor().selectedText(); }
+QString RichView::selText() const
+{
+    return textCursor().selectedText();
+}
 
-int RichView::textLength() const { return document()->characterCount() - 1; }
+int RichView::textLength() const
+{
+    return document()->characterCount() - 1;
+}
 
 int RichView::findText(const QString &text, int start, int length, FindOptions options)
 {
-    if (!m_rawTextValid) {
+    if (!m_rawTextValid || m_rawTextDocument != document()) {
         m_rawText = document()->toRawText();
+        m_rawTextDocument = document();
         m_rawTextValid = true;
     }
-    return ::findText(m_rawText, text, start, length,
-                      {options.testFlag(MatchCase), options.testFlag(WholeWord)});
+    const int at = ::findText(m_rawText, text, start, length,
+                              {options.testFlag(MatchCase), options.testFlag(WholeWord)});
+    if (at >= 0 && options.testFlag(SelectFoundText)) {
+        QTextCursor c = textCursor();
+        c.setPosition(at);
+        c.setPosition(at + int(text.size()), QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
+    return at;
 }
 
-void RichView::keyPressEvent(QKeyEvent *event) { QTextEdit::keyPressEvent(event); }
+void RichView::keyPressEvent(QKeyEvent *event)
+{
+    if (!isTypedCharacter(event) || !OnKeyPress) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QString typed = event->key() == Qt::Key_Backspace                                   ? u"\b"_qs
+                          : (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) ? u"\r"_qs
+                                                                                              : event->text();
+    QString kept;
+    for (QChar key : typed) {
+        OnKeyPress(this, key);
+        if (!key.isNull())
+            kept += key;
+    }
+    if (kept.isEmpty()) {
+        event->accept();
+        return;
+    }
+    if (kept == typed) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // The handler changed the character: the view acts on the new one.
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
+                      ushort(event->count()));
+    QTextEdit::keyPressEvent(&changed);
+    event->setAccepted(changed.isAccepted());
+}
 
 void RichView::mousePressEvent(QMouseEvent *event)
 {
+    // A plain left press puts the caret under the pointer, also inside a selection (where
+    // the editor would wait for a drag and move the caret only on release).
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection()) {
+        QTextCursor c = textCursor();
+        c.clearSelection();
+        setCursorKeepingScroll(c);
+    }
     QTextEdit::mousePressEvent(event);
-    if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), event->position().toPoint().x(),
-                    event->position().toPoint().y());
+    raiseMouseDown(event);
 }
 
 void RichView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTextEdit::mouseDoubleClickEvent(event);
-    if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), event->position().toPoint().x(),
-                    event->position().toPoint().y());
+    raiseMouseDown(event);
+}
+
+void RichView::raiseMouseDown(QMouseEvent *event)
+{
+    // The press is the view's: it goes no further up to the window.
+    event->accept();
+    if (OnMouseDown) {
+        const QPoint at = event->position().toPoint();
+        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    }
 }

@@ -3,6 +3,7 @@
 // selection in text positions, the selected and whole text, and forward find.
 #pragma once
 
+#include <QPointer>
 #include <QTextEdit>
 
 #include <functional>
@@ -53,10 +54,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    QString m_rawText;          // plain text of the shown document, made on first find
+    void rememberSelectionColours();
+    void showSelection(bool shown);
+    void setCursorKeepingScroll(const QTextCursor &cursor);
+    void raiseMouseDown(QMouseEvent *event);
+
+    QString m_rawText;          // raw text of the shown document, made on first find
+    QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from
     bool m_rawTextValid = false;
+    QBrush m_highlight[QPalette::NColorGroups];        // the selection colours to show with the focus
+    QBrush m_highlightedText[QPalette::NColorGroups];
+    bool m_settingPalette = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichView::FindOptions)
