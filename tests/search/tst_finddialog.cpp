@@ -544,11 +544,11 @@ private slots:
             BoxAnswerer answerer(QMessageBox::Ok, &seen);
             find();
             QVERIFY(Form1->isClosing());
-            QVERIFY(ReadingState.CurrentBook <= 4);
+            // Closed while book 3 was searched: book 4 is not loaded any more.
+            QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[2]));
             QCOMPARE(seen.count, 0);
 
             // Once closed, a miss asks nothing and closes the dialog; no book is loaded.
-            const int book = ReadingState.CurrentBook;
             dialog->show();
             dialog->CB2->setChecked(false);
             find();
@@ -558,7 +558,8 @@ private slots:
             dialog->CB2->setChecked(true);
             find();
             QCOMPARE(seen.count, 0);
-            QCOMPARE(ReadingState.CurrentBook, book + 1);
+            QCOMPARE(ReadingState.CurrentBook, 4);
+            QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[2]));
         }
         disconnect(watch);
     }
