@@ -32,19 +32,17 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     setFixedSize(size());
     move(DialogPosition);
 
-    // The text sits on the dialog's face colour and breaks lines only between words.
+    // The text sits on the dialog's face colour and breaks lines only between words. Its
+    // lines were broken by hand to fit the memo; the narrow margin of a plain edit box keeps
+    // them whole.
     QPalette memoPalette = Memo1->palette();
     memoPalette.setBrush(QPalette::Base, palette().brush(QPalette::Window));
     Memo1->setPalette(memoPalette);
     Memo1->setWordWrapMode(QTextOption::WordWrap);
+    Memo1->document()->setDocumentMargin(2);
     Memo1->viewport()->installEventFilter(this);
 
-    // Each link fits its caption in the font actually found, keeping the right edges together.
-    for (TLabelFlash *link : {LabelFlash1, LabelFlash2}) {
-        link->adjustSize();
-        link->move(LinksRightEdge - link->width(), link->y());
-    }
-
+    placeLinks();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
 }
 
@@ -66,11 +64,24 @@ void TForm3::Button1Click(QObject *)
     close();
 }
 
+void TForm3::placeLinks()
+{
+    // Each link fits its caption in the face the font system found for it, and the two keep
+    // their right edges together.
+    for (TLabelFlash *link : {LabelFlash1, LabelFlash2}) {
+        link->adjustSize();
+        link->move(LinksRightEdge - link->width(), link->y());
+    }
+}
+
 void TForm3::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow(this);
+    if (event->spontaneous())
+        return;
+    // Again on every showing: font substitutes registered after construction change the widths.
+    placeLinks();
+    FormShow(this);
 }
 
 void TForm3::keyPressEvent(QKeyEvent *event)

@@ -40,6 +40,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void placeLinks();
+
     std::unique_ptr<Ui::TForm3> ui;
     bool m_memoPressed = false;
     bool m_forwardingRelease = false;

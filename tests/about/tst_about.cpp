@@ -26,7 +26,7 @@ const char *const AboutLines[] = {
     "полное собрание ветхозаветных ",
     "канонических книг и 11 неканонических ",
     "книг.",
-    "  Программа создана разработчиками проекта ",
+    "  Программа создана авторами проекта ",
     "Тарвель и распространяется бесплатно.",
     "  Если Вы столкнетесь с какими-нибудь ",
     "ошибками в работе программы или у Вас",
@@ -206,6 +206,27 @@ private slots:
         int n = 0;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++n)
             QCOMPARE(block.text(), QString::fromUtf8(AboutLines[n]));
+    }
+
+    void designedLinesAreNotBrokenAgain()
+    {
+        // Measured in the metric-compatible face that stands in for the windows' "MS Sans Serif".
+        QFont::insertSubstitution(u"MS Sans Serif"_qs, u"Liberation Sans"_qs);
+        TForm3 dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (QFontInfo(dialog.Memo1->font()).family() != u"Liberation Sans"_qs)
+            QSKIP("Liberation Sans is not installed");
+        const QTextDocument *doc = dialog.Memo1->document();
+        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+        QVERIFY(layout);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            layout->ensureBlockLayout(block);
+            QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+        }
+        // The links still end together in that face.
+        QCOMPARE(dialog.LabelFlash1->geometry().right(), dialog.LabelFlash2->geometry().right());
+        QCOMPARE(dialog.LabelFlash1->x() + dialog.LabelFlash1->width(), 205);
     }
 
     void wholeTextSelectedOnEveryShowing()
