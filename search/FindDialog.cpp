@@ -3,6 +3,7 @@
 #include "FindDialog.h"
 
 #include "Catalogue.h"
+#include "FontFallback.h"
 #include "Forms.h"
 #include "GBEdit.h"
 #include "KeyboardLayout.h"
@@ -20,6 +21,8 @@
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
 {
+    // The design's "MS Sans Serif" and its fixed control widths need a face of like width.
+    FontFallback::install();
     ui->setupUi(this);
     B1 = ui->B1;
     B2 = ui->B2;
