@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const Qt::WindowFlags flags = dialog.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowContextHelpButtonHint)));
         dialog.show();
         QCOMPARE(dialog.pos(), QPoint(280, 113));
         QCOMPARE(dialog.font().family(), u"MS Sans Serif"_qs);
@@ -148,7 +149,8 @@ private slots:
 
         QCOMPARE(dialog.Panel1->geometry(), QRect(0, 0, 253, 332));
         QCOMPARE(dialog.Panel1->frameWidth(), 2);
-        for (QWidget *w : std::initializer_list<QWidget *>{dialog.Memo1, dialog.LabelFlash1, dialog.Button1, dialog.LabelFlash2})
+        const QList<QWidget *> controls{dialog.Memo1, dialog.LabelFlash1, dialog.Button1, dialog.LabelFlash2};
+        for (QWidget *w : controls)
             QCOMPARE(w->parentWidget(), dialog.Panel1);
 
         QPlainTextEdit *memo = dialog.Memo1;
@@ -165,7 +167,7 @@ private slots:
         QVERIFY(!dialog.Button1->isDefault());
         QVERIFY(!dialog.Button1->autoDefault());
 
-        for (QWidget *w : std::initializer_list<QWidget *>{memo, dialog.LabelFlash1, dialog.LabelFlash2, dialog.Button1})
+        for (QWidget *w : controls)
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     }
 
@@ -235,8 +237,11 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(wholeTextSelected(dialog.Memo1));
-        // The first control in tab order has the focus; Tab goes on to the button.
-        QTRY_COMPARE(dialog.focusWidget(), dialog.Memo1);
+        // Once the window is active, the first control in tab order has the focus; Tab goes
+        // on to the button. (Without a window manager nothing activates a new window.)
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(dialog.focusWidget(), dialog.Memo1);
         QTest::keyClick(dialog.Memo1, Qt::Key_Tab);
         QCOMPARE(dialog.focusWidget(), dialog.Button1);
 

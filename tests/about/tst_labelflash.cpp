@@ -227,7 +227,8 @@ private slots:
         QTest::newRow("site") << TLabelFlash::Site << u"example.org"_qs << u"http://www.example.org"_qs;
         QTest::newRow("empty mail") << TLabelFlash::Mail << QString() << u"mailto:"_qs;
         QTest::newRow("empty site") << TLabelFlash::Site << QString() << u"http://www."_qs;
-        QTest::newRow("site with www") << TLabelFlash::Site << u"www.example.org"_qs << u"http://www.www.example.org"_qs;
+        QTest::newRow("site with www")
+            << TLabelFlash::Site << u"www.example.org"_qs << u"http://www.www.example.org"_qs;
         QTest::newRow("site with scheme")
             << TLabelFlash::Site << u"http://example.org"_qs << u"http://www.http://example.org"_qs;
         QTest::newRow("blanks and markup kept")
