@@ -18,6 +18,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 const QChar Par = QChar::ParagraphSeparator;
@@ -378,22 +379,14 @@ private slots:
         QCOMPARE(formatAt(*doc, 0).fontWeight(), int(QFont::Bold));
     }
 
-    // Chapter numbers are bold runs of digits; verse numbers raised and followed by a
-    // raised blank; the verses of a chapter-heading book each start a line.
+    // Verse numbers are raised and followed by a raised blank; the verses of a
+    // chapter-heading book each start a line.
     void chaptersAndVerses()
     {
         if (!realBooks())
             QSKIP("the stored documents are placeholders");
         const auto doc = readBook(1);
         const QString text = doc->toRawText();
-        QList<int> chapters;
-        for (const Run &run : runs(*doc)) {
-            if (run.format.fontWeight() == QFont::Bold && isNumber(run.text))
-                chapters << run.text.trimmed().toInt();
-        }
-        QCOMPARE(chapters.size(), 50);
-        QCOMPARE(chapters.front(), 1);
-        QCOMPARE(chapters.back(), 50);
 
         const int verse = text.indexOf(u"1 В начале");
         QCOMPARE(formatAt(*doc, verse).verticalAlignment(), QTextCharFormat::AlignSuperScript);
@@ -410,18 +403,33 @@ private slots:
         QCOMPARE(lines.back(), QString());
     }
 
-    void singleChapterBooks()
+    // Chapter numbers are the bold numbers of a book (in the Psalter its headings
+    // "Псалом N"), from 1 without gaps; single-chapter books hold chapter 1 and no other.
+    void chapterNumbers()
     {
         if (!realBooks())
             QSKIP("the stored documents are placeholders");
-        for (int n : {31, 38, 60, 61, 62, 75}) {
+        static const int chapterCounts[BookCount] = {
+            50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 9, 14, 16, 10, 42, 150, 31, 12, 8, 19,
+            51, 66, 52, 5, 1, 5, 48, 14, 14, 3, 9, 1, 4, 7, 3, 3, 3, 2, 14, 4, 16, 15, 7, 16, 28, 16, 24, 21, 28,
+            5, 5, 3, 5, 1, 1, 1, 16, 16, 13, 6, 6, 4, 4, 5, 3, 6, 4, 3, 1, 13, 22};
+        static const QRegularExpression psalm(u"^Псалом (\\d+)$"_qs);
+        for (int n = 1; n <= BookCount; ++n) {
             const auto doc = readBook(n);
             QList<int> chapters;
             for (const Run &run : runs(*doc)) {
-                if (run.format.fontWeight() == QFont::Bold && isNumber(run.text))
+                if (run.format.fontWeight() != QFont::Bold)
+                    continue;
+                if (n == 22) {
+                    if (const auto m = psalm.match(run.text.trimmed()); m.hasMatch())
+                        chapters << m.captured(1).toInt();
+                } else if (isNumber(run.text)) {
                     chapters << run.text.trimmed().toInt();
+                }
             }
-            QCOMPARE(chapters, QList<int>{1});
+            QList<int> expected(chapterCounts[n - 1]);
+            std::iota(expected.begin(), expected.end(), 1);
+            QVERIFY2(chapters == expected, BookCodes[n - 1]);
         }
     }
 
