@@ -1,8 +1,8 @@
 // Search figures, measured over the real windows and books:
 // bible_miss_search_ms: a whole-Bible search from book 1 for a text found nowhere, through
 // all 77 books to the not-found box; bible_miss_vs_loads_ratio: that time over the time of
-// loading the 77 books into the shown view in the same run (all_books_load_ms, printed
-// beside it); book_find_ms: one case-insensitive whole-word find for a missing word in
+// loading the 77 books into the shown view in the same run, each timed to its first paint
+// as all_books_load_ms is (bible_miss_loads_ms, printed beside it); book_find_ms: one case-insensitive whole-word find for a missing word in
 // book 22, right after the book has been loaded.
 #include "Bench.h"
 
@@ -18,9 +18,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,10 +38,43 @@ void load(int book)
     Form1->ReadMat();
 }
 
-void loadAll()
+// Notes the first paint of the view's client area after it has been armed.
+class FirstPaint : public QObject
 {
-    for (int book = 1; book <= BookCount; ++book)
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The 77 loads as the load figures take them: each through ReadMat into the shown view,
+// timed to the view's first paint after it.
+double loadAllMs(FirstPaint &paint)
+{
+    double total = 0;
+    for (int book = 1; book <= BookCount; ++book) {
+        paint.painted = false;
+        QElapsedTimer timer;
+        timer.start();
         load(book);
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        total += double(timer.nsecsElapsed()) / 1e6;
+    }
+    return total;
+}
+
+// Lets pending events, the lazy layout of the last document among them, run out.
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 double median(std::vector<double> times)
@@ -78,19 +116,24 @@ static bench::Register searchFigures("search", [] {
     auto windows = createWindows();
     Form1->show();
     auto *dialog = windows->form2.get();
-    loadAll();  // warm-up: first touches of the resources and the fonts
+    FirstPaint paint;
+    Form1->r->viewport()->installEventFilter(&paint);
+    loadAllMs(paint);  // warm-up: first touches of the resources and the fonts
+    settle();
 
-    // Side by side, so that both see the same machine state.
+    // Side by side, taking turns, so that both see the same machine state.
     std::vector<double> loads, searches;
-    for (int i = 0; i < 3; ++i) {
-        loads.push_back(bench::medianMs(1, loadAll));
+    for (int i = 0; i < 5; ++i) {
+        loads.push_back(loadAllMs(paint));
+        settle();
         searches.push_back(missThroughTheBible(dialog));
+        settle();
     }
     dialog->hide();
     const double loadsMs = median(loads), searchMs = median(searches);
-    bench::print("all_books_load_ms", loadsMs, "ms");
     bench::print("bible_miss_search_ms", searchMs, "ms");
-    bench::print("bible_miss_vs_loads_ratio", searchMs / loadsMs, "");
+    bench::print("bible_miss_loads_ms", loadsMs, "ms");  // the 77 loads alone, in this run
+    bench::print("bible_miss_vs_loads_ratio", searchMs / loadsMs, "x");
 
     RichView *view = Form1->r;
     std::vector<double> finds;
