@@ -2,6 +2,7 @@
 #include "TarvelApplication.h"
 
 #include "Errors.h"
+#include "FontFallback.h"
 #include "Version.h"
 
 #include <QIcon>
@@ -14,6 +15,9 @@ TarvelApplication::TarvelApplication(int &argc, char **argv) : QApplication(argc
     setApplicationDisplayName(QStringLiteral(TARVEL_APP_TITLE));
     setDesktopFileName(QStringLiteral("org.example.Tarvel"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tarvel.png")));
+    // The designs and documents name Windows faces; installed faces stand in for them
+    // before any window is made.
+    FontFallback::install();
 }
 
 bool TarvelApplication::notify(QObject *receiver, QEvent *event)

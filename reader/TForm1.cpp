@@ -5,6 +5,7 @@
 #include "BookStream.h"
 #include "Catalogue.h"
 #include "ContentsTree.h"
+#include "FontFallback.h"
 #include "Forms.h"
 #include "ReadingState.h"
 #include "RichView.h"
@@ -18,6 +19,7 @@
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
+    FontFallback::install();  // the design names "MS Sans Serif"
     ui->setupUi(this);
     T = ui->T;
     r = ui->r;
