@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
 
@@ -36,6 +37,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     Sp->setStretchFactor(1, 1);
     Sp->setSizes({153, width() - 153 - Sp->handleWidth()});
     Sp->handle(1)->setCursor(Qt::SplitHCursor);
+    // Long titles are shown whole, with a horizontal scroll bar, rather than cut short.
+    T->setTextElideMode(Qt::ElideNone);
+    T->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    T->header()->setStretchLastSection(false);
 
     T->OnDblClick = [this](QObject *sender) { TDblClick(sender); };
     T->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) { TKeyDown(sender, key, shift); };
