@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSaveFile>
 
 #include <cstring>
 #include <optional>
@@ -98,20 +99,22 @@ bool isTextCharacter(char32_t c)
 }
 
 // Appends c as RTF text: ASCII as it is, anything else as \'xx of its code page 1251 byte.
-void appendRtfChar(QByteArray &out, uchar b)
+void appendRtfChar(std::string &out, uchar b)
 {
     static const char hex[] = "0123456789abcdef";
     if (b < 0x80) {
         out += char(b);
     } else {
-        const char escape[4] = {'\\', '\'', hex[b >> 4], hex[b & 15]};
-        out.append(escape, 4);
+        out += '\\';
+        out += '\'';
+        out += hex[b >> 4];
+        out += hex[b & 15];
     }
 }
 
-QByteArray rtfText(QStringView text)
+std::string rtfText(QStringView text)
 {
-    QByteArray out;
+    std::string out;
     for (QChar ch : text)
         appendRtfChar(out, cp1251Byte(ch.unicode()));
     return out;
@@ -128,7 +131,7 @@ QByteArray rtfText(QStringView text)
 struct Segment
 {
     bool italic = false;
-    QByteArray rtf;
+    std::string rtf;
 };
 
 // A verse, or an unnumbered line (verse 0): a psalm's title, a heading, a prologue paragraph.
@@ -192,7 +195,7 @@ void convertText(QStringView text, SegmentBuilder &out, const QString &path, int
     qsizetype i = 0;
     while (i < text.size()) {
         const QStringView rest = text.mid(i);
-        if (rest.startsWith(u"<i>") || rest.startsWith(u"</i>")) {
+        if (rest[0] == u'<' && (rest.startsWith(u"<i>") || rest.startsWith(u"</i>"))) {
             const bool opening = rest[1] == u'i';
             if (opening == italic)
                 fail(path, line, opening ? QStringLiteral("<i> inside italics") : QStringLiteral("</i> without <i>"));
@@ -201,7 +204,7 @@ void convertText(QStringView text, SegmentBuilder &out, const QString &path, int
             i += opening ? 3 : 4;
             continue;
         }
-        if (rest.startsWith(u'&')) {
+        if (rest[0] == u'&') {
             if (rest.startsWith(u"&mdash;")) {
                 // A dash stands between blanks, whatever the source has around it.
                 out.blank();
@@ -383,14 +386,30 @@ SourceText parseSource(const QString &path, const QByteArray &bytes)
 class RtfWriter
 {
 public:
-    explicit RtfWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    explicit RtfWriter(qsizetype expectedSize) { m_out.reserve(size_t(expectedSize)); }
 
+    void write(const std::string &rtf) { write(rtf.data(), qsizetype(rtf.size())); }
     void write(const QByteArray &rtf) { write(rtf.constData(), rtf.size()); }
     void write(const char *rtf) { write(rtf, qsizetype(std::strlen(rtf))); }
     void write(const char *rtf, qsizetype n)
     {
         qsizetype i = 0;
         while (i < n) {
+            if (rtf[i] != '\\' && rtf[i] != '{' && rtf[i] != '}') {
+                // Plain text may be broken anywhere.
+                qsizetype end = i + 1;
+                while (end < n && rtf[end] != '\\' && rtf[end] != '{' && rtf[end] != '}')
+                    ++end;
+                while (i < end) {
+                    if (m_lineLength >= MaxLineLength)
+                        newLine();
+                    const qsizetype piece = std::min(end - i, MaxLineLength - m_lineLength);
+                    m_out.append(rtf + i, size_t(piece));
+                    m_lineLength += piece;
+                    i += piece;
+                }
+                continue;
+            }
             qsizetype j = i + 1;
             if (rtf[i] == '\\' && j < n) {
                 if (rtf[j] == '\'') {
@@ -409,22 +428,25 @@ public:
                 }
             }
             const bool paragraph = j - i >= 5 && std::memcmp(rtf + i, "\\pard", 5) == 0 && (j - i == 5 || rtf[i + 5] == ' ');
-            if (m_lineLength > 0 && (m_lineLength + (j - i) > MaxLineLength || paragraph)) {
-                m_out += "\r\n";
-                m_lineLength = 0;
-            }
-            m_out.append(rtf + i, j - i);
+            if (m_lineLength > 0 && (m_lineLength + (j - i) > MaxLineLength || paragraph))
+                newLine();
+            m_out.append(rtf + i, size_t(j - i));
             m_lineLength += j - i;
             i = j;
         }
     }
 
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
 
 private:
+    void newLine()
+    {
+        m_out += "\r\n";
+        m_lineLength = 0;
+    }
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-    QByteArray m_out;
+    std::string m_out;
     qsizetype m_lineLength = 0;
 };
 
@@ -685,10 +707,10 @@ void BookGenerator::writeAll(const QString &sourceDir, const QString &sumsFile, 
     const std::vector<BookDocument> documents = generateAll(sourceDir, sumsFile);
     if (!QDir().mkpath(outDir))
         throw BookGenError(QStringLiteral("%1: cannot create the folder").arg(QDir::toNativeSeparators(outDir)));
+    // Each document appears whole or not at all, even to a build step that reads it meanwhile.
     for (const BookDocument &doc : documents) {
-        QFile file(QDir(outDir).filePath(doc.name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(doc.document) != doc.document.size()
-            || !file.flush())
+        QSaveFile file(QDir(outDir).filePath(doc.name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(doc.document) != doc.document.size() || !file.commit())
             throw BookGenError(QStringLiteral("%1: cannot write the document: %2")
                                    .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     }
