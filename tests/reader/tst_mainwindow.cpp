@@ -60,7 +60,8 @@ class TestMainWindow : public QObject
         for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
             p->setExpanded(true);
         form->T->scrollToItem(node);
-        const QPoint at = form->T->visualItemRect(node).center();
+        const QRect rect = form->T->visualItemRect(node);
+        const QPoint at(rect.left() + 10, rect.center().y());  // on the text, wherever it is scrolled
         QTest::mouseClick(form->T->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(form->T->viewport(), Qt::LeftButton, {}, at);
     }
