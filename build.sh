@@ -60,7 +60,7 @@ test)
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure -j "$JOBS"
     echo "== fuzzing the RTF reader"
-    tests/fuzz/run-fuzz.sh 60
+    TARVEL_FUZZ_BUILD="$PWD/$BUILD_DIR-fuzz" tests/fuzz/run-fuzz.sh 60
     echo "== all tests passed in $(( $(date +%s) - start )) s"
     ;;
 *)
