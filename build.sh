@@ -60,7 +60,9 @@ test)
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$BUILD_DIR-sanitize" --output-on-failure -j "$JOBS"
     echo "== fuzzing the RTF reader"
-    TARVEL_FUZZ_BUILD="$PWD/$BUILD_DIR-fuzz" tests/fuzz/run-fuzz.sh 60
+    fuzz_dir="$BUILD_DIR-fuzz"
+    [[ $fuzz_dir = /* ]] || fuzz_dir="$PWD/$fuzz_dir"
+    TARVEL_FUZZ_BUILD="$fuzz_dir" tests/fuzz/run-fuzz.sh 60
     echo "== all tests passed in $(( $(date +%s) - start )) s"
     ;;
 *)
