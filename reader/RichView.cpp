@@ -14,6 +14,11 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 // A character the user typed, as opposed to a navigation key or a shortcut.
@@ -25,6 +30,24 @@ bool isTypedCharacter(const QKeyEvent *event)
         return true;
     const QString text = event->text();
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+// A book's document is thousands of small allocations, freed all at once when the next
+// book replaces it. glibc keeps such freed pages resident, so without this the program
+// would stay at the high-water mark of all the books shown so far, well above what the
+// book on display needs. Runs once the load is over, when the program is idle.
+void releaseFreedMemorySoon()
+{
+#ifdef __GLIBC__
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, [] {
+        pending = false;
+        malloc_trim(0);
+    });
+#endif
 }
 } // namespace
 
@@ -114,10 +137,16 @@ void RichView::loadFromStream(QIODevice &stream)
     doc->setParent(this);
     const QPointer<QTextDocument> old = document();
     // The view lays the new document out lazily, as far as it paints; nothing here may
-    // ask for the whole document's size.
+    // ask for the whole document's size. setDocument makes the layout, sets the text
+    // option and then the page width, and each of these starts the layout afresh, at
+    // least the whole first paragraph (a whole book, in the Gospels). With no page size
+    // the first two return at once and only the page width lays out.
+    doc->setPageSize(QSizeF(0, 0));
     setDocument(doc.release());
-    if (old && old->parent() == this)
+    if (old && old->parent() == this) {
         delete old;
+        releaseFreedMemorySoon();
+    }
     m_rawText.clear();
     m_rawTextValid = false;
     horizontalScrollBar()->setValue(0);

@@ -198,6 +198,19 @@ private slots:
         QVERIFY(file.atEnd());
     }
 
+    // Laying out a whole book is what makes a load slow: a load lays out no further than
+    // the view paints.
+    void loadLaysOutOnlyWhatItShows()
+    {
+        BookStream stream(u"bit"_qs);
+        view->loadFromStream(stream);
+        QCoreApplication::processEvents();
+        const QTextDocument *doc = view->document();
+        QVERIFY(doc->blockCount() > 10);
+        QVERIFY(doc->firstBlock().layout()->lineCount() > 0);
+        QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);
+    }
+
     void failedLoadKeepsThePreviousContent()
     {
         load(rtfDocument(manyParagraphs(u"kept"_qs, 100)));
