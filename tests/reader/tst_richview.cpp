@@ -549,6 +549,24 @@ private slots:
         QVERIFY(strongDifferences(view->viewport()->grab().toImage(), plain) > 100);
     }
 
+    // Read-only as it is, the view shows its caret while it has the focus.
+    void caretIsDrawn()
+    {
+        showDocument(makeDocument(5));
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);  // no blinking: the caret stays on
+        view->setSelStart(3);
+        other->setFocus();
+        view->setFocus();
+        QCoreApplication::processEvents();
+        const QImage withCaret = view->viewport()->grab().toImage();
+        view->setCursorWidth(0);
+        QCoreApplication::processEvents();
+        const QImage withoutCaret = view->viewport()->grab().toImage();
+        QApplication::setCursorFlashTime(flashTime);
+        QVERIFY(strongDifferences(withCaret, withoutCaret) > 5);
+    }
+
     // The real books, searched with and without case and whole words, in Cyrillic. The
     // words looked for are taken from the book itself.
     void findInRealBooks_data()
