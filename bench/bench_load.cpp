@@ -54,7 +54,8 @@ public:
         QElapsedTimer timer;
         timer.start();
         action();
-        while (!m_paint.painted)
+        // A view that never paints would hang the run; ten seconds is far beyond any load.
+        while (!m_paint.painted && timer.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return double(timer.nsecsElapsed()) / 1e6;
     }
