@@ -68,8 +68,12 @@ RichView::~RichView() = default;
 
 void RichView::rememberSelectionColours()
 {
+    // While the selection is hidden the palette holds the hiding colours; those are not
+    // the ones to bring back.
     const QPalette p = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (p.brush(group, QPalette::Highlight) == p.brush(group, QPalette::Base))
+            continue;
         m_highlight[group] = p.brush(group, QPalette::Highlight);
         m_highlightedText[group] = p.brush(group, QPalette::HighlightedText);
     }
