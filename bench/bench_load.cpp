@@ -2,6 +2,7 @@
 // paint: the Psalter against Qt's plain-text and HTML importers in the same view, all
 // 77 books in turn, and the memory that three rounds of all books leave behind.
 #include "Bench.h"
+#include "ShownView.h"
 #include "Catalogue.h"
 #include "ReadingState.h"
 #include "RichView.h"
@@ -20,78 +21,6 @@
 namespace {
 constexpr int PsalterBook = 22;
 constexpr int SmallBook = 40;  // a short book between the timed loads, so each starts alike
-
-// Notes the first paint of the view's client area after it has been armed.
-class FirstPaint : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-class LoadBench
-{
-public:
-    LoadBench()
-    {
-        m_form.show();
-        m_form.r->viewport()->installEventFilter(&m_paint);
-        settle();
-    }
-
-    // Milliseconds from the start of `action` to the end of the first paint after it.
-    template <typename Action>
-    double msToFirstPaint(Action &&action)
-    {
-        m_paint.painted = false;
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        // A view that never paints would hang the run; ten seconds is far beyond any load.
-        while (!m_paint.painted && timer.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return double(timer.nsecsElapsed()) / 1e6;
-    }
-
-    // The tree's way of loading a book.
-    void readMat(int book)
-    {
-        ReadingState.CurrentCode = QString::fromLatin1(BookCodes[book - 1]);
-        ReadingState.ChosenNodeText = BookTitles[book - 1];
-        m_form.ReadMat();
-    }
-
-    double loadMs(int book)
-    {
-        return msToFirstPaint([&] { readMat(book); });
-    }
-
-    // Lets pending events, the lazy layout of the last document among them, run out.
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-
-    RichView *view() { return m_form.r; }
-
-private:
-    TForm1 m_form;
-    FirstPaint m_paint;
-};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A value in kB from /proc/self/status ("VmRSS", "VmHWM").
 double statusKb(const char *field)
@@ -118,17 +47,16 @@ void resetPeakRss()
 } // namespace
 
 static bench::Register loadFigures("load", [] {
-    LoadBench bench;
+    TForm1 form;
+    form.show();
+    bench::ShownView bench(form);
 
     // All books, three rounds: the time of a round, and what memory they leave behind.
     resetPeakRss();
     std::vector<double> rounds;
     double rssAfterFirst = 0;
     for (int round = 1; round <= 3; ++round) {
-        double total = 0;
-        for (int book = 1; book <= BookCount; ++book)
-            total += bench.loadMs(book);
-        rounds.push_back(total);
+        rounds.push_back(bench.loadAllMs());
         bench.settle();
         if (round == 1)
             rssAfterFirst = statusKb("VmRSS");
@@ -153,12 +81,12 @@ static bench::Register loadFigures("load", [] {
         bench.settle();
         htmlMs.push_back(bench.msToFirstPaint([&] { bench.view()->setHtml(html); }));
     }
-    const double psalms = median(rtfMs);
+    const double psalms = bench::median(rtfMs);
 
     bench::print("psalms_load_ms", psalms, "ms");
-    bench::print("psalms_vs_plain_ratio", psalms / median(plainMs), "x");
-    bench::print("psalms_vs_html_ratio", psalms / median(htmlMs), "x");
-    bench::print("all_books_load_ms", median(rounds), "ms");
+    bench::print("psalms_vs_plain_ratio", psalms / bench::median(plainMs), "x");
+    bench::print("psalms_vs_html_ratio", psalms / bench::median(htmlMs), "x");
+    bench::print("all_books_load_ms", bench::median(rounds), "ms");
     bench::print("peak_rss_mb", peakMb, "MB");
     bench::print("rss_growth_pct", (rssAfterThird - rssAfterFirst) / rssAfterFirst * 100, "%");
 });

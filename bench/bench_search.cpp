@@ -2,9 +2,10 @@
 // bible_miss_search_ms: a whole-Bible search from book 1 for a text found nowhere, through
 // all 77 books to the not-found box; bible_miss_vs_loads_ratio: that time over the time of
 // loading the 77 books into the shown view in the same run, each timed to its first paint
-// as all_books_load_ms is (bible_miss_loads_ms, printed beside it); book_find_ms: one case-insensitive whole-word find for a missing word in
-// book 22, right after the book has been loaded.
+// as all_books_load_ms is (bible_miss_loads_ms, printed beside it); book_find_ms: one
+// case-insensitive whole-word find for a missing word in book 22, right after it is loaded.
 #include "Bench.h"
+#include "ShownView.h"
 
 #include "Catalogue.h"
 #include "FindDialog.h"
@@ -31,63 +32,11 @@ namespace {
 
 const QString Nowhere = QStringLiteral("щъщыъы");
 
-void load(int book)
-{
-    ReadingState.CurrentCode = QString::fromLatin1(BookCodes[book - 1]);
-    ReadingState.ChosenNodeText = BookTitles[book - 1];
-    Form1->ReadMat();
-}
-
-// Notes the first paint of the view's client area after it has been armed.
-class FirstPaint : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// The 77 loads as the load figures take them: each through ReadMat into the shown view,
-// timed to the view's first paint after it.
-double loadAllMs(FirstPaint &paint)
-{
-    double total = 0;
-    for (int book = 1; book <= BookCount; ++book) {
-        paint.painted = false;
-        QElapsedTimer timer;
-        timer.start();
-        load(book);
-        while (!paint.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        total += double(timer.nsecsElapsed()) / 1e6;
-    }
-    return total;
-}
-
-// Lets pending events, the lazy layout of the last document among them, run out.
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // A whole-Bible search from book 1 on display to the not-found box, which is answered
 // "OK" as soon as it opens. Returns the milliseconds from the press to the answer.
-double missThroughTheBible(TForm2 *dialog)
+double missThroughTheBible(bench::ShownView &shown, TForm2 *dialog)
 {
-    load(1);
+    shown.readMat(1);
     dialog->hide();  // showing it anew takes the book on display as the one searched
     Form1->N1Click(Form1->N1);
     dialog->CB1->setChecked(false);
@@ -116,21 +65,20 @@ static bench::Register searchFigures("search", [] {
     auto windows = createWindows();
     Form1->show();
     auto *dialog = windows->form2.get();
-    FirstPaint paint;
-    Form1->r->viewport()->installEventFilter(&paint);
-    loadAllMs(paint);  // warm-up: first touches of the resources and the fonts
-    settle();
+    bench::ShownView shown(*Form1);
+    shown.loadAllMs();  // warm-up: first touches of the resources and the fonts
+    shown.settle();
 
     // Side by side, taking turns, so that both see the same machine state.
     std::vector<double> loads, searches;
     for (int i = 0; i < 5; ++i) {
-        loads.push_back(loadAllMs(paint));
-        settle();
-        searches.push_back(missThroughTheBible(dialog));
-        settle();
+        loads.push_back(shown.loadAllMs());
+        shown.settle();
+        searches.push_back(missThroughTheBible(shown, dialog));
+        shown.settle();
     }
     dialog->hide();
-    const double loadsMs = median(loads), searchMs = median(searches);
+    const double loadsMs = bench::median(loads), searchMs = bench::median(searches);
     bench::print("bible_miss_search_ms", searchMs, "ms");
     bench::print("bible_miss_loads_ms", loadsMs, "ms");  // the 77 loads alone, in this run
     bench::print("bible_miss_vs_loads_ratio", searchMs / loadsMs, "x");
@@ -138,7 +86,7 @@ static bench::Register searchFigures("search", [] {
     RichView *view = Form1->r;
     std::vector<double> finds;
     for (int i = 0; i < 5; ++i) {
-        load(22);
+        shown.readMat(22);
         QElapsedTimer timer;
         timer.start();
         const int found = view->findText(Nowhere, 0, view->textLength(), RichView::WholeWord | RichView::SelectFoundText);
@@ -146,5 +94,5 @@ static bench::Register searchFigures("search", [] {
         if (found != -1)
             qFatal("found the missing word");
     }
-    bench::print("book_find_ms", median(finds), "ms");
+    bench::print("book_find_ms", bench::median(finds), "ms");
 });

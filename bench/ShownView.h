@@ -1,0 +1,64 @@
+// ShownView: the main window's text view as the load and search figures time it — books
+// loaded through ReadMat, each timed to the view's first paint after it.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <vector>
+
+class RichView;
+class TForm1;
+
+namespace bench {
+
+// Notes the first paint of a widget after it has been armed.
+class FirstPaint : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+class ShownView
+{
+public:
+    // The form must be shown; its view's paints are watched from now on.
+    explicit ShownView(TForm1 &form);
+
+    // Milliseconds from the start of `action` to the end of the first paint after it.
+    template <typename Action>
+    double msToFirstPaint(Action &&action)
+    {
+        m_paint.painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        // A view that never paints would hang the run; ten seconds is far beyond any load.
+        while (!m_paint.painted && timer.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    // The tree's way of loading book n (1..77), untimed.
+    void readMat(int book);
+    double loadMs(int book) { return msToFirstPaint([&] { readMat(book); }); }
+    // The 77 books one after another, each to its first paint.
+    double loadAllMs();
+
+    // Lets pending events, the lazy layout of the last document among them, run out.
+    static void settle();
+
+    RichView *view() const;
+
+private:
+    TForm1 &m_form;
+    FirstPaint m_paint;
+};
+
+double median(std::vector<double> values);
+
+} // namespace bench
