@@ -128,6 +128,8 @@ private slots:
                               u"Знаком * обозначены неканонические книги Ветхого Завета"_qs}));
         QCOMPARE(form->r->toolTip(), u"Для поиска щёлкните правой кнопкой мыши"_qs);
         QVERIFY(form->r->isReadOnly());
+        QCOMPARE(form->T->accessibleName(), u"Оглавление"_qs);  // for screen readers
+        QCOMPARE(form->r->accessibleName(), u"Текст книги"_qs);
         form->T->setFocus();
         QTest::keyClick(form->T, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->r);  // tab order: the tree, then the view
