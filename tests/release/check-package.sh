@@ -33,7 +33,7 @@ echo "Depends: $depends"
 for dep in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2; do
     grep -q "$dep" <<<"$depends" || { echo "the package does not depend on $dep"; exit 1; }
 done
-grep -q 'GPL' <<<"$(dpkg-deb -I "$deb")$(cat "$root/usr/share/doc/tarvel/copyright")" || { echo "no license"; exit 1; }
+grep -q 'License: GPL-3.0-or-later' "$root/usr/share/doc/tarvel/copyright" || { echo "the copyright file does not name the license"; exit 1; }
 
 # The same files through cmake --install into a second scratch prefix.
 prefix="$root/prefix"
