@@ -71,6 +71,20 @@ const std::array<char16_t, 256> &CodePages::table(int codePage)
     }
 }
 
+unsigned char CodePages::byteFor(int codePage, char32_t c)
+{
+    if (c == 0 || c > 0xFFFF)
+        return 0;
+    if (c < 0x80)
+        return static_cast<unsigned char>(c);  // ASCII is the same in every table
+    const std::array<char16_t, 256> &characters = table(codePage);
+    for (int byte = 0x80; byte < 256; ++byte) {
+        if (characters[byte] == c)
+            return static_cast<unsigned char>(byte);
+    }
+    return 0;
+}
+
 int CodePages::forCharset(int charset)
 {
     switch (charset) {

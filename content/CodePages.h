@@ -8,6 +8,10 @@ namespace CodePages {
 // any other code page reads as Latin-1.
 const std::array<char16_t, 256> &table(int codePage);
 
+// The byte of c in the code page, or 0 when the code page has no such character (NUL
+// itself has no byte either: it never belongs to a text).
+unsigned char byteFor(int codePage, char32_t c);
+
 // The code page an RTF \fcharset stands for, or 0 when the font follows the document's
 // own code page (ANSI and default character sets, unknown values).
 int forCharset(int charset);

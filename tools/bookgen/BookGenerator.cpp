@@ -4,6 +4,7 @@
 #include "BookGenerator.h"
 
 #include "Catalogue.h"
+#include "CodePages.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -62,28 +63,13 @@ int sourceFileOfBook(int book)
 // enough for any of them.
 constexpr qsizetype MaxLineLength = 268;
 
-// Code page 1251 from 0x80 to 0xBF (0 where it has no character); 0xC0 to 0xFF are
-// U+0410 to U+044F in order.
-const char16_t Cp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
-
 // The byte of c in code page 1251, or 0 when the code page has no such character.
 uchar cp1251Byte(char32_t c)
 {
-    if (c < 0x80)
-        return uchar(c);
+    // The Russian letters, nearly all of the text, without a table search.
     if (c >= 0x410 && c <= 0x44F)
         return uchar(0xC0 + (c - 0x410));
-    for (int i = 0; i < 64; ++i) {
-        if (Cp1251High[i] != 0 && Cp1251High[i] == c)
-            return uchar(0x80 + i);
-    }
-    return 0;
+    return CodePages::byteFor(1251, c);
 }
 
 // What the text of a book may hold: the Russian letters, digits, the blank and a few
