@@ -66,7 +66,9 @@ constexpr qsizetype MaxLineLength = 268;
 // The byte of c in code page 1251, or 0 when the code page has no such character.
 uchar cp1251Byte(char32_t c)
 {
-    // The Russian letters, nearly all of the text, without a table search.
+    // ASCII and the Russian letters, nearly all of the text, without a table search.
+    if (c < 0x80)
+        return uchar(c);
     if (c >= 0x410 && c <= 0x44F)
         return uchar(0xC0 + (c - 0x410));
     return CodePages::byteFor(1251, c);
