@@ -13,8 +13,6 @@
 namespace {
 // The link labels end at this x, whatever width their captions take in the current font.
 constexpr int LinksRightEdge = 205;
-// Where the dialog opens on the screen: the same place every time, not centred.
-constexpr QPoint DialogPosition(280, 113);
 } // namespace
 
 TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>())
@@ -30,7 +28,9 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    move(DialogPosition);
+    // Where the dialog opens on the screen, the same place every time, not centred: uic
+    // applies only the size of a top-level design, so the position is a design property.
+    move(property("designedPosition").toPoint());
 
     // The text sits on the dialog's face colour and breaks lines only between words. Its
     // lines were broken by hand to fit the memo; the narrow margin of a plain edit box keeps

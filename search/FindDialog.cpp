@@ -36,8 +36,9 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
-    // The design's position is not applied to a top-level window by the generated code.
-    move(261, 0);
+    // uic applies only the size of a top-level design; its screen position is carried
+    // as a property of the design.
+    move(property("designedPosition").toPoint());
 
     connect(B1, &QPushButton::clicked, this, [this] { B1Click(B1); });
     connect(B2, &QPushButton::clicked, this, [this] { B2Click(B2); });
