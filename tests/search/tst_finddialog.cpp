@@ -187,6 +187,7 @@ private slots:
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dialog->parentWidget(), nullptr);
         QCOMPARE(dialog->size(), QSize(332, 76));
+        QCOMPARE(dialog->pos(), QPoint(261, 0));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QCOMPARE(dialog->E->size(), QSize(253, 42));
         QCOMPARE(dialog->E->title(), u"Искать текст"_qs);
