@@ -1,11 +1,14 @@
-// Figures of book loading into the shown main window, each timed to the view's first
-// paint: the Psalter against Qt's plain-text and HTML importers in the same view, all
-// 77 books in turn, and the memory that three rounds of all books leave behind.
+// Figures of book loading: the reader alone on the Psalter (psalms_read_ms), then loads
+// into the shown main window, each timed to the view's first paint: the Psalter against
+// Qt's plain-text and HTML importers in the same view, all 77 books in turn, and the
+// memory that three rounds of all books leave behind.
 #include "Bench.h"
 #include "ShownView.h"
+#include "BookStream.h"
 #include "Catalogue.h"
 #include "ReadingState.h"
 #include "RichView.h"
+#include "RtfReader.h"
 #include "TForm1.h"
 
 #include <QCoreApplication>
@@ -47,6 +50,12 @@ void resetPeakRss()
 } // namespace
 
 static bench::Register loadFigures("load", [] {
+    // The reader alone: the Psalter's document built from its bytes, no view.
+    {
+        const BookStream stream(QStringLiteral("psa"));
+        bench::print("psalms_read_ms", bench::medianMs(15, [&] { RtfReader::read(stream.bytes()); }), "ms");
+    }
+
     TForm1 form;
     form.show();
     bench::ShownView bench(form);

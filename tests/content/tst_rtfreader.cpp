@@ -7,7 +7,6 @@
 #include "RtfReader.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -477,28 +476,6 @@ private slots:
         QCOMPARE(verses.front(), 1);
         for (int i = 1; i < verses.size(); ++i)
             QCOMPARE(verses[i], verses[i - 1] + 1);
-    }
-
-    // A quick local timing of the largest document; the benchmark runner keeps the
-    // official figure.
-    void timingOfLargestBook()
-    {
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
-        const BookStream stream(QStringLiteral("psa"));
-        std::vector<qint64> times;
-        qsizetype characters = 0;
-        for (int i = 0; i < 15; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const auto doc = RtfReader::read(stream.bytes());
-            times.push_back(timer.nsecsElapsed());
-            characters = doc->characterCount();
-        }
-        std::sort(times.begin(), times.end());
-        qInfo("book 22: %lld bytes, %lld characters, median read %.2f ms (best %.2f ms)",
-              qlonglong(stream.bytes().size()), qlonglong(characters), times[times.size() / 2] / 1e6,
-              times.front() / 1e6);
     }
 };
 
