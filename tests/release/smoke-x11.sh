@@ -12,13 +12,14 @@ QT_QPA_PLATFORM=xcb "$tarvel" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-window=$(timeout 20 xdotool search --sync --name 'Священные книги Ветхого и Нового Завет')
+# Shown (viewable), not merely created; a sanitizer build on a busy machine starts slowly.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Священные книги Ветхого и Нового Завет')
 echo "main window: $window, caption: $(xdotool getwindowname "$window")"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 # The tree has the focus: go to the first root, open it, go to its first book, Enter.
 xdotool key --window "$window" --delay 100 Home Right Down Return
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     caption=$(xdotool getwindowname "$window")
     case "$caption" in Бытие*) break ;; esac
     sleep 0.1
@@ -27,7 +28,7 @@ echo "after Enter: $caption"
 case "$caption" in Бытие*) ;; *) echo "the book did not open"; exit 1 ;; esac
 
 "$xclose" "$window"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
 done
