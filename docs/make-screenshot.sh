@@ -16,7 +16,7 @@ window=$(timeout 20 xdotool search --sync --name 'Священные книги'
 xdotool windowfocus --sync "$window"
 sleep 0.5
 # "Ветхий Завет", opened; then down 22 books to the Psalter, and Enter.
-xdotool key --window "$window" --delay 40 Home Right $(printf 'Down %.0s' $(seq 22)) Return
+xdotool key --delay 40 Home Right $(printf 'Down %.0s' $(seq 22)) Return
 sleep 1
 import -window "$window" "$out"
 echo "wrote $out"

@@ -17,8 +17,9 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Священны
 echo "main window: $window, caption: $(xdotool getwindowname "$window")"
 xdotool windowfocus --sync "$window"
 sleep 0.5
-# The tree has the focus: go to the first root, open it, go to its first book, Enter.
-xdotool key --window "$window" --delay 100 Home Right Down Return
+# Keys through XTEST to the focused window, whose tree has the focus: the first root,
+# opened, its first book, Enter.
+xdotool key --delay 100 Home Right Down Return
 for _ in $(seq 300); do
     caption=$(xdotool getwindowname "$window")
     case "$caption" in Бытие*) break ;; esac
