@@ -24,6 +24,13 @@ struct Register
     Register(const char *group, std::function<void()> run) { registry().push_back({group, std::move(run)}); }
 };
 
+// The middle value of a set of figures.
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Median of several timings in milliseconds.
 inline double medianMs(int runs, const std::function<void()> &once)
 {
@@ -34,8 +41,7 @@ inline double medianMs(int runs, const std::function<void()> &once)
         once();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 } // namespace bench

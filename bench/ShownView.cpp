@@ -6,8 +6,6 @@
 #include "RichView.h"
 #include "TForm1.h"
 
-#include <algorithm>
-
 namespace bench {
 
 bool FirstPaint::eventFilter(QObject *watched, QEvent *event)
@@ -47,12 +45,6 @@ void ShownView::settle()
 RichView *ShownView::view() const
 {
     return m_form.r;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace bench

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-#include <vector>
 
 class RichView;
 class TForm1;
@@ -58,7 +57,5 @@ private:
     TForm1 &m_form;
     FirstPaint m_paint;
 };
-
-double median(std::vector<double> values);
 
 } // namespace bench
