@@ -1,11 +1,13 @@
 // The fixed catalogue of the 77 books: codes, titles and the two lookups that join them.
+// Codes and titles come from the table of the books (books.txt), as does the count, which
+// the build passes in.
 #pragma once
 
 #include "ShortString.h"
 
 #include <QString>
 
-constexpr int BookCount = 77;
+constexpr int BookCount = TARVEL_BOOK_COUNT;
 
 // Book n (1..77) has its code at BookCodes[n - 1]; codes never change.
 extern const char *const BookCodes[BookCount];

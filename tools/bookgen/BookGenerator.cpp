@@ -1,9 +1,9 @@
 // The generator of the book documents: checks the verse files against their sums, reads
 // their chapters and verses, and writes each book as a code page 1251 RTF document in the
-// chapter-heading layout (Old Testament) or the inline-chapter layout (New Testament).
+// layout and with the treatment that the table of the books gives it.
 #include "BookGenerator.h"
 
-#include "Catalogue.h"
+#include "BookTable.h"
 #include "CodePages.h"
 
 #include <QCryptographicHash>
@@ -12,52 +12,11 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
 namespace {
-
-// The source files in their own order. File n holds book n up to 2 Chronicles; then comes
-// the Prayer of Manasseh, which is printed at the end of 2 Chronicles; from there on file
-// n + 1 holds book n.
-constexpr int SourceFileCount = 78;
-const char *const SourceFiles[SourceFileCount] = {
-    "01-genesis.dat",         "02-exodus.dat",          "03-leviticus.dat",       "04-numbers.dat",
-    "05-deuteronomy.dat",     "06-joshua.dat",          "07-judges.dat",          "08-ruth.dat",
-    "09-1samuel.dat",         "10-2samuel.dat",         "11-1kings.dat",          "12-2kings.dat",
-    "13-1chronicles.dat",     "14-2chronicles.dat",     "15-prayerofmanasseh.dat", "16-ezra.dat",
-    "17-nehemiah.dat",        "18-1esdras.dat",         "19-tobit.dat",           "20-judith.dat",
-    "21-esther.dat",          "22-job.dat",             "23-psalms.dat",          "24-proverbs.dat",
-    "25-ecclesiastes.dat",    "26-songofsolomon.dat",   "27-wisdomofsolomon.dat", "28-sirach.dat",
-    "29-isaiah.dat",          "30-jeremiah.dat",        "31-lamentations.dat",    "32-letterofjeremiah.dat",
-    "33-baruch.dat",          "34-ezekiel.dat",         "35-daniel.dat",          "36-hosea.dat",
-    "37-joel.dat",            "38-amos.dat",            "39-obadiah.dat",         "40-jonah.dat",
-    "41-micah.dat",           "42-nahum.dat",           "43-habakkuk.dat",        "44-zephaniah.dat",
-    "45-haggai.dat",          "46-zechariah.dat",       "47-malachi.dat",         "48-1maccabees.dat",
-    "49-2maccabees.dat",      "50-3maccabees.dat",      "51-2esdras.dat",         "52-matthew.dat",
-    "53-mark.dat",            "54-luke.dat",            "55-john.dat",            "56-acts.dat",
-    "57-james.dat",           "58-1peter.dat",          "59-2peter.dat",          "60-1john.dat",
-    "61-2john.dat",           "62-3john.dat",           "63-jude.dat",            "64-romans.dat",
-    "65-1corinthians.dat",    "66-2corinthians.dat",    "67-galatians.dat",       "68-ephesians.dat",
-    "69-philippians.dat",     "70-colossians.dat",      "71-1thessalonians.dat",  "72-2thessalonians.dat",
-    "73-1timothy.dat",        "74-2timothy.dat",        "75-titus.dat",           "76-philemon.dat",
-    "77-hebrews.dat",         "78-revelation.dat",
-};
-constexpr int ManassehFile = 14;
-
-// Books with a layout or a source of their own.
-constexpr int SecondChronicles = 14;
-constexpr int Esther = 20;
-constexpr int Psalms = 22;
-constexpr int LastHeadedPsalm = 150;  // the psalm after it follows without a heading
-constexpr int LastBookWithH1 = 55;
-constexpr int FirstInlineBook = 51;
-constexpr int Revelation = 77;
-
-int sourceFileOfBook(int book)
-{
-    return book <= SecondChronicles ? book - 1 : book;
-}
 
 // Readers put no meaning into the line ends of an RTF source; this keeps the lines short
 // enough for any of them.
@@ -440,7 +399,7 @@ private:
 
 // The body refers to font 17 (Times New Roman Cyr) and to styles 15 (Normal), 16 (H1) and
 // 17 (H5) by number; the prologue defines them under these numbers.
-void writePrologue(RtfWriter &w, int book)
+void writePrologue(RtfWriter &w, const BookEntry &book)
 {
     w.write("{\\rtf1\\ansi\\ansicpg1251\\uc1 \\deff0\\deflang1033\\deflangfe1049");
     w.write("{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"
@@ -455,11 +414,11 @@ void writePrologue(RtfWriter &w, int book)
     w.write(";}{\\*\\cs10 \\additive ");
     w.write(rtfText(u"Основной шрифт"));
     w.write(";}{\\s15\\sb100\\sa100\\nowidctlpar\\widctlpar\\adjustright \\lang1049 \\sbasedon0 \\snext15 Normal;}");
-    if (book <= LastBookWithH1) {
+    if (book.layout == BookLayout::ChapterHeadings || book.has(BookTreatment::H1Style)) {
         w.write("{\\s16\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar\\outlinelevel1\\adjustright "
                 "\\b\\fs48\\lang1049\\kerning36 \\sbasedon15 \\snext15 H1;}");
     }
-    if (book == Esther) {
+    if (book.has(BookTreatment::Passage)) {
         w.write("{\\s17\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar\\outlinelevel5\\adjustright "
                 "\\b\\fs20\\lang1049 \\sbasedon15 \\snext15 H5;}");
     }
@@ -483,9 +442,9 @@ const char *const HeadingParagraph = "\\pard\\plain \\s16\\sb100\\sa100\\sl312\\
 const char *const PassageParagraph = "\\pard\\plain \\s17\\qj\\fi720\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar"
                                      "\\outlinelevel5\\adjustright \\b\\fs22\\lang1049 ";
 
-QByteArray verseParagraph(int book)
+QByteArray verseParagraph(const BookEntry &book)
 {
-    return QByteArray("\\pard\\plain \\s15\\sb100\\sa100") + (book == Revelation ? "\\sl360" : "\\sl312")
+    return QByteArray("\\pard\\plain \\s15\\sb100\\sa100") + (book.has(BookTreatment::WideLines) ? "\\sl360" : "\\sl312")
            + "\\slmult1\\nowidctlpar\\widctlpar\\adjustright \\lang1049 ";
 }
 
@@ -510,17 +469,19 @@ void writeUnit(RtfWriter &w, const Unit &unit, const char *tail)
     }
 }
 
-bool hasHeading(int book, int chapter)
+// The Psalter heads as many psalms as the table counts chapters; the ones after follow
+// the last of them without a heading.
+bool hasHeading(const BookEntry &book, int chapter)
 {
-    return !(book == Psalms && chapter > LastHeadedPsalm);
+    return !(book.has(BookTreatment::Psalter) && chapter > book.chapters);
 }
 
-void writeHeadingGroup(RtfWriter &w, int book, int chapter)
+void writeHeadingGroup(RtfWriter &w, const BookEntry &book, int chapter)
 {
     if (chapter == 0) {
         w.write("{\\fs24\\f17 ");
         w.write(rtfText(u"Предисловие"));
-    } else if (book == Psalms) {
+    } else if (book.has(BookTreatment::Psalter)) {
         w.write("{\\fs24\\f17 ");
         w.write(rtfText(u"Псалом "));
         w.write(QByteArray::number(chapter));
@@ -531,14 +492,14 @@ void writeHeadingGroup(RtfWriter &w, int book, int chapter)
     w.write("\\par }");
 }
 
-// Books 1 to 50: a heading paragraph per chapter, then a paragraph with one verse a line.
-void writeHeadedChapters(RtfWriter &w, int book, const std::vector<Chapter> &chapters)
+// A heading paragraph per chapter, then a paragraph with one verse a line.
+void writeHeadedChapters(RtfWriter &w, const BookEntry &book, const std::vector<Chapter> &chapters)
 {
     const QByteArray verses = verseParagraph(book);
     for (size_t k = 0; k < chapters.size(); ++k) {
         const Chapter &chapter = chapters[k];
         const bool lastChapter = k + 1 == chapters.size();
-        if (chapter.number == 0 && book == Esther) {
+        if (chapter.number == 0 && book.has(BookTreatment::Passage)) {
             w.write(PassageParagraph);
             for (size_t i = 0; i < chapter.units.size(); ++i)
                 writeUnit(w, chapter.units[i], i + 1 == chapter.units.size() ? "\\par " : "\\line ");
@@ -558,9 +519,9 @@ void writeHeadedChapters(RtfWriter &w, int book, const std::vector<Chapter> &cha
     }
 }
 
-// Books 51 to 77: one paragraph; each chapter opens with its bold number on a line of its
-// own, and a verse ends its line only where the printed edition starts a paragraph.
-void writeInlineChapters(RtfWriter &w, int book, const std::vector<Chapter> &chapters)
+// One paragraph; each chapter opens with its bold number on a line of its own, and a verse
+// ends its line only where the printed edition starts a paragraph.
+void writeInlineChapters(RtfWriter &w, const BookEntry &book, const std::vector<Chapter> &chapters)
 {
     w.write(verseParagraph(book));
     for (size_t k = 0; k < chapters.size(); ++k) {
@@ -583,11 +544,11 @@ void writeInlineChapters(RtfWriter &w, int book, const std::vector<Chapter> &cha
     }
 }
 
-QByteArray buildDocument(int book, const std::vector<Chapter> &chapters, qsizetype expectedSize)
+QByteArray buildDocument(const BookEntry &book, const std::vector<Chapter> &chapters, qsizetype expectedSize)
 {
     RtfWriter w(expectedSize);
     writePrologue(w, book);
-    if (book < FirstInlineBook)
+    if (book.layout == BookLayout::ChapterHeadings)
         writeHeadedChapters(w, book, chapters);
     else
         writeInlineChapters(w, book, chapters);
@@ -652,40 +613,47 @@ QByteArray readCheckedSource(const QString &sourceDir, const QString &name, cons
 std::vector<BookDocument> BookGenerator::generateAll(const QString &sourceDir, const QString &sumsFile)
 {
     const QHash<QString, QByteArray> sums = readSums(sumsFile);
-    std::vector<SourceText> sources(SourceFileCount);
-    std::vector<qsizetype> sourceSizes(SourceFileCount);
-    for (int i = 0; i < SourceFileCount; ++i) {
-        const QString name = QString::fromLatin1(SourceFiles[i]);
-        const QByteArray bytes = readCheckedSource(sourceDir, name, sums, sumsFile);
-        sourceSizes[i] = bytes.size();
-        sources[i] = parseSource(QDir(sourceDir).filePath(name), bytes);
-        if (i != ManassehFile && sources[i].title)
-            fail(QDir(sourceDir).filePath(name), 1, QStringLiteral("a title line (#ms#) belongs to the Prayer of Manasseh only"));
-    }
-
-    // The Prayer of Manasseh closes the last chapter of 2 Chronicles: its title as an
-    // unnumbered line after an empty one, then its verses with their own numbers.
-    const SourceText &prayer = sources[ManassehFile];
-    if (prayer.chapters.size() != 1 || prayer.chapters.front().number != 1)
-        fail(QDir(sourceDir).filePath(QString::fromLatin1(SourceFiles[ManassehFile])), 0,
-             QStringLiteral("the Prayer of Manasseh must hold exactly one chapter, chapter 1"));
-    std::vector<Unit> &lastChapter = sources[sourceFileOfBook(SecondChronicles)].chapters.back().units;
-    std::vector<Unit> appended;
-    if (prayer.title)
-        appended.push_back(*prayer.title);
-    appended.insert(appended.end(), prayer.chapters.front().units.begin(), prayer.chapters.front().units.end());
-    appended.front().emptyLineBefore = true;
-    lastChapter.insert(lastChapter.end(), appended.begin(), appended.end());
-
     std::vector<BookDocument> documents;
     documents.reserve(BookCount);
-    for (int book = 1; book <= BookCount; ++book) {
-        const int file = sourceFileOfBook(book);
-        qsizetype expected = sourceSizes[file] * 5 / 2;
-        if (book == SecondChronicles)
-            expected += sourceSizes[ManassehFile] * 5 / 2;
-        documents.push_back({QString::fromLatin1(BookCodes[book - 1]).toUpper(),
-                             buildDocument(book, sources[file].chapters, expected)});
+    for (int n = 1; n <= BookCount; ++n) {
+        const BookEntry &book = BookTable[n - 1];
+        const QString name = QString::fromLatin1(book.sourceFile);
+        const QString path = QDir(sourceDir).filePath(name);
+        const QByteArray bytes = readCheckedSource(sourceDir, name, sums, sumsFile);
+        SourceText source = parseSource(path, bytes);
+        if (source.title)
+            fail(path, 1, QStringLiteral("a title line (#ms#) belongs only to a text that closes another book"));
+
+        // The numbered chapters the document will show: the table's count, as a check on
+        // the text and on the table alike.
+        const int numbered = int(std::count_if(source.chapters.begin(), source.chapters.end(), [&](const Chapter &c) {
+            return c.number > 0 && hasHeading(book, c.number);
+        }));
+        if (numbered != book.chapters)
+            fail(path, 0, QStringLiteral("the text holds %1 numbered chapters, but the table of the books lists %2")
+                              .arg(numbered)
+                              .arg(book.chapters));
+
+        qsizetype expected = bytes.size() * 5 / 2;
+        if (book.appendixFile) {
+            // The appended text (the Prayer of Manasseh) closes the last chapter: its title as
+            // an unnumbered line after an empty one, then its verses with their own numbers.
+            const QString appendixName = QString::fromLatin1(book.appendixFile);
+            const QString appendixPath = QDir(sourceDir).filePath(appendixName);
+            const QByteArray appendixBytes = readCheckedSource(sourceDir, appendixName, sums, sumsFile);
+            const SourceText appendix = parseSource(appendixPath, appendixBytes);
+            if (appendix.chapters.size() != 1 || appendix.chapters.front().number != 1)
+                fail(appendixPath, 0, QStringLiteral("a text that closes another book must hold exactly one chapter, chapter 1"));
+            std::vector<Unit> appended;
+            if (appendix.title)
+                appended.push_back(*appendix.title);
+            appended.insert(appended.end(), appendix.chapters.front().units.begin(), appendix.chapters.front().units.end());
+            appended.front().emptyLineBefore = true;
+            std::vector<Unit> &lastChapter = source.chapters.back().units;
+            lastChapter.insert(lastChapter.end(), appended.begin(), appended.end());
+            expected += appendixBytes.size() * 5 / 2;
+        }
+        documents.push_back({QString::fromLatin1(BookCodes[n - 1]).toUpper(), buildDocument(book, source.chapters, expected)});
     }
     return documents;
 }

@@ -23,8 +23,9 @@ struct BookDocument
 class BookGenerator
 {
 public:
-    // Reads the 78 source files in sourceDir, checks each against its SHA-256 sum in
-    // sumsFile, and returns the 77 documents in catalogue order. Throws BookGenError.
+    // Reads the source files that the table of the books names in sourceDir, checks each
+    // against its SHA-256 sum in sumsFile, and returns the documents in catalogue order.
+    // Throws BookGenError.
     static std::vector<BookDocument> generateAll(const QString &sourceDir, const QString &sumsFile);
 
     // generateAll, then writes each document to outDir/<name>. Throws BookGenError.

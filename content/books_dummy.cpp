@@ -1,1 +1,0 @@
-// Anchor for the library that carries the book documents as resources.
