@@ -217,8 +217,8 @@ private slots:
         TForm3 dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        if (QFontInfo(dialog.Memo1->font()).family() != u"Liberation Sans"_qs)
-            QSKIP("Liberation Sans is not installed");
+        // The face comes with the program's dependencies (fonts-liberation2).
+        QCOMPARE(QFontInfo(dialog.Memo1->font()).family(), u"Liberation Sans"_qs);
         const QTextDocument *doc = dialog.Memo1->document();
         auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
         QVERIFY(layout);

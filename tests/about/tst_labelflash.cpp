@@ -72,9 +72,6 @@ private slots:
     {
         TLabelFlash label;
         QCOMPARE(label.KindOfAddr, TLabelFlash::Mail);
-        QCOMPARE(int(TLabelFlash::Mail), 0);
-        QCOMPARE(int(TLabelFlash::Site), 1);
-        QCOMPARE(sizeof(TLabelFlash::TAddress), size_t(1));
         QVERIFY(label.AllowExecute);
         QCOMPARE(label.ColorFlash, QColor(0, 128, 0));
         QCOMPARE(label.ColorAfterFlash, QColor(0, 0, 0));

@@ -1,7 +1,7 @@
 // The RTF reader: plain text and formats of small made-up documents, unreadable streams,
 // the font fallbacks, and the shape of the 77 stored books.
 #include "BookStream.h"
-#include "Catalogue.h"
+#include "BookTable.h"
 #include "Errors.h"
 #include "FontFallback.h"
 #include "RtfReader.h"
@@ -56,16 +56,12 @@ bool isNumber(const QString &s)
     return digits.match(s).hasMatch();
 }
 
+// The stored document of a book read whole, or none when it is missing, which the build
+// never allows: the caller fails then.
 std::unique_ptr<QTextDocument> readBook(int number)
 {
-    const BookStream stream(QString::fromLatin1(BookCodes[number - 1]));
-    return RtfReader::read(stream.bytes());
-}
-
-// The documents are placeholders until the generator has produced the real ones.
-bool realBooks()
-{
-    return BookStream::find(QStringLiteral("bit")).size() > 10000;
+    const QByteArrayView bytes = BookStream::find(QString::fromLatin1(BookCodes[number - 1]));
+    return bytes.isEmpty() ? nullptr : RtfReader::read(bytes);
 }
 } // namespace
 
@@ -338,10 +334,9 @@ private slots:
 
     void allBooks()
     {
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
         for (int n = 1; n <= BookCount; ++n) {
             const auto doc = readBook(n);
+            QVERIFY2(doc, BookCodes[n - 1]);
             const QString text = doc->toRawText();
             QVERIFY2(text.size() > 1000, BookCodes[n - 1]);
             // Nothing of the markup leaks into the text, and no destination shows.
@@ -352,7 +347,8 @@ private slots:
             // Every other book opens with chapter 1 in bold, alone on its line, perhaps
             // after an empty paragraph.
             const int start = text.startsWith(Par) ? 1 : 0;
-            QVERIFY2(text.mid(start, 2) == QString(u'1') + (n <= 50 ? Par : Line), BookCodes[n - 1]);
+            const bool headings = BookTable[n - 1].layout == BookLayout::ChapterHeadings;
+            QVERIFY2(text.mid(start, 2) == QString(u'1') + (headings ? Par : Line), BookCodes[n - 1]);
             QCOMPARE(formatAt(*doc, start).fontWeight(), int(QFont::Bold));
         }
     }
@@ -371,9 +367,8 @@ private slots:
     {
         QFETCH(int, book);
         QFETCH(QString, begin);
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
         const auto doc = readBook(book);
+        QVERIFY2(doc, BookCodes[book - 1]);
         QVERIFY2(doc->toRawText().startsWith(begin), qPrintable(doc->toRawText().left(40)));
         QCOMPARE(formatAt(*doc, 0).fontWeight(), int(QFont::Bold));
     }
@@ -382,9 +377,8 @@ private slots:
     // chapter-heading book each start a line.
     void chaptersAndVerses()
     {
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
         const auto doc = readBook(1);
+        QVERIFY2(doc, BookCodes[0]);
         const QString text = doc->toRawText();
 
         const int verse = text.indexOf(u"1 В начале");
@@ -406,27 +400,22 @@ private slots:
     // "Псалом N"), from 1 without gaps; single-chapter books hold chapter 1 and no other.
     void chapterNumbers()
     {
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
-        static const int chapterCounts[BookCount] = {
-            50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 9, 14, 16, 10, 42, 150, 31, 12, 8, 19,
-            51, 66, 52, 5, 1, 5, 48, 14, 14, 3, 9, 1, 4, 7, 3, 3, 3, 2, 14, 4, 16, 15, 7, 16, 28, 16, 24, 21, 28,
-            5, 5, 3, 5, 1, 1, 1, 16, 16, 13, 6, 6, 4, 4, 5, 3, 6, 4, 3, 1, 13, 22};
         static const QRegularExpression psalm(u"^Псалом (\\d+)$"_qs);
         for (int n = 1; n <= BookCount; ++n) {
             const auto doc = readBook(n);
+            QVERIFY2(doc, BookCodes[n - 1]);
             QList<int> chapters;
             for (const Run &run : runs(*doc)) {
                 if (run.format.fontWeight() != QFont::Bold)
                     continue;
-                if (n == 22) {
+                if (BookTable[n - 1].has(BookTreatment::Psalter)) {
                     if (const auto m = psalm.match(run.text.trimmed()); m.hasMatch())
                         chapters << m.captured(1).toInt();
                 } else if (isNumber(run.text)) {
                     chapters << run.text.trimmed().toInt();
                 }
             }
-            QList<int> expected(chapterCounts[n - 1]);
+            QList<int> expected(BookTable[n - 1].chapters);
             std::iota(expected.begin(), expected.end(), 1);
             QVERIFY2(chapters == expected, BookCodes[n - 1]);
         }
@@ -434,9 +423,8 @@ private slots:
 
     void italicWords()
     {
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
         const auto doc = readBook(1);
+        QVERIFY2(doc, BookCodes[0]);
         int italic = 0;
         for (const Run &run : runs(*doc)) {
             if (run.format.fontItalic()) {
@@ -451,9 +439,8 @@ private slots:
     // The psalm without a heading follows psalm 150 in the same document.
     void psalm151()
     {
-        if (!realBooks())
-            QSKIP("the stored documents are placeholders");
         const auto doc = readBook(22);
+        QVERIFY2(doc, BookCodes[21]);
         const QString text = doc->toRawText();
         const int last = text.indexOf(u"Псалом 150");
         QVERIFY(last > 0);

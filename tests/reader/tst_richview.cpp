@@ -580,13 +580,13 @@ private slots:
     void findInRealBooks()
     {
         QFETCH(QString, code);
+        QVERIFY2(!BookStream::find(code).isEmpty(), "no stored document for the code");
         BookStream stream(code);
         view->loadFromStream(stream);
         const QString raw = view->document()->toRawText();
         const int length = view->textLength();
         QCOMPARE(length, int(raw.size()));
-        if (!raw.contains(QChar(0x0430)))
-            QSKIP("the book documents are not generated yet");
+        QVERIFY2(raw.contains(QChar(0x0430)), "the stored document holds no Cyrillic text");
 
         // A capitalised Cyrillic word of at least five letters.
         static const QRegularExpression word(u"(?<![\\p{L}\\p{N}\\p{M}])[А-ЯЁ][а-яё]{4,}(?![\\p{L}\\p{N}\\p{M}])"_qs);

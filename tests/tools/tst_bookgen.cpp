@@ -1,7 +1,7 @@
 // The book generator: the 77 documents the build made, the conversion of the verse text,
 // and the generator's errors on damaged or unexpected source files.
 #include "BookGenerator.h"
-#include "Catalogue.h"
+#include "BookTable.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,14 +14,6 @@
 #include <set>
 
 namespace {
-
-// Numbered chapters per book: for the Psalter the headed psalms, for Sirach without its
-// prologue.
-const int ChapterTable[BookCount] = {
-    50, 40, 27, 36, 34, 24, 21, 4,  31, 24, 22, 25, 29, 36, 10, 13, 9,  14, 16, 10, 42, 150, 31, 12, 8, 19,
-    51, 66, 52, 5,  1,  5,  48, 14, 14, 3,  9,  1,  4,  7,  3,  3,  3,  2,  14, 4,  16, 15,  7,  16, 28, 16,
-    24, 21, 28, 5,  5,  3,  5,  1,  1,  1,  16, 16, 13, 6,  6,  4,  4,  5,  3,  6,  4,  3,   1,  13, 22,
-};
 
 const QString ScriptureDir = QStringLiteral(TARVEL_SCRIPTURE_DIR);
 const QString SumsFile = QStringLiteral(TARVEL_SOURCE_DIR "/tools/scripture.sha256");
@@ -46,19 +38,20 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// The source files in name order: file n is book n up to 14, the Prayer of Manasseh is
-// file 15, and file n + 1 is book n from 15 on.
+// Every source file of the folder, in name order.
 QStringList sourceFiles()
 {
     return QDir(ScriptureDir).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
 }
 
+// A book's source file, and the one appended to it, as the table of the books names them.
 QStringList sourceFilesOfBook(int book)
 {
-    const QStringList files = sourceFiles();
-    if (book == 14)
-        return {files[13], files[14]};
-    return {files[book <= 14 ? book - 1 : book]};
+    const BookEntry &entry = BookTable[book - 1];
+    QStringList files{QString::fromLatin1(entry.sourceFile)};
+    if (entry.appendixFile)
+        files << QString::fromLatin1(entry.appendixFile);
+    return files;
 }
 
 // Verses in a source file: distinct #C:V# marks with V > 0 (a verse may span lines).
@@ -191,6 +184,8 @@ void TestBookGen::documents_data()
 void TestBookGen::documents()
 {
     QFETCH(int, book);
+    const BookEntry &entry = BookTable[book - 1];
+    const bool headings = entry.layout == BookLayout::ChapterHeadings;
     const QString name = QString::fromLatin1(BookCodes[book - 1]).toUpper();
     const QByteArray document = readFile(QStringLiteral(TARVEL_BINARY_DIR "/books/") + name);
     QVERIFY2(!document.isEmpty(), qPrintable(name));
@@ -229,8 +224,8 @@ void TestBookGen::documents()
     QVERIFY(styles.contains(" Normal;}"));
     QCOMPARE(styles.contains("{\\s16\\sb100\\sa100\\keepn\\nowidctlpar\\widctlpar\\outlinelevel1\\adjustright "
                              "\\b\\fs48\\lang1049\\kerning36 \\sbasedon15 \\snext15 H1;}"),
-             book <= 55);
-    QCOMPARE(styles.contains(" H5;}"), book == 20);
+             headings || entry.has(BookTreatment::H1Style));
+    QCOMPARE(styles.contains(" H5;}"), entry.has(BookTreatment::Passage));
 
     int depth = 0;
     for (qsizetype i = 0; i < doc.size(); ++i) {
@@ -284,26 +279,28 @@ void TestBookGen::documents()
             continue;
         }
         const QString number = m.hasCaptured(1) ? m.captured(1) : m.hasCaptured(3) ? m.captured(3) : m.captured(2);
-        QCOMPARE(number, (book == 22 ? QString::fromLatin1(PsalmWord) : QString()) + QString::number(chapters + 1));
+        QCOMPARE(number, (entry.has(BookTreatment::Psalter) ? QString::fromLatin1(PsalmWord) : QString())
+                             + QString::number(chapters + 1));
         ++chapters;
     }
-    QCOMPARE(chapters, ChapterTable[book - 1]);
-    QCOMPARE(preface, book == 27);
+    QCOMPARE(chapters, entry.chapters);
+    QCOMPARE(preface, name == QLatin1String("SIR"));
     // The prayer after 2 Chronicles 36 and the psalm after psalm 150 count their verses anew.
-    QCOMPARE(restarts, book == 14 || book == 22 ? 1 : 0);
+    QCOMPARE(restarts, entry.appendixFile || entry.has(BookTreatment::Psalter) ? 1 : 0);
     int sourceVerses = 0;
     for (const QString &file : sourceFilesOfBook(book))
         sourceVerses += sourceVerseCount(readFile(QDir(ScriptureDir).filePath(file)));
     QCOMPARE(verses, sourceVerses);
 
-    if (book <= 50) {
-        QCOMPARE(occurrences(text, HeadingParagraph), chapters + (book == 27 ? 1 : 0));
-        QCOMPARE(occurrences(text, "\\lang1049 {\\line }"), chapters + (book == 27 ? 1 : 0));
-        QVERIFY(text.startsWith(book == 20 ? "\\pard\\plain \\s17" : HeadingParagraph.constData()));
+    if (headings) {
+        QCOMPARE(occurrences(text, HeadingParagraph), chapters + (preface ? 1 : 0));
+        QCOMPARE(occurrences(text, "\\lang1049 {\\line }"), chapters + (preface ? 1 : 0));
+        QVERIFY(text.startsWith(entry.has(BookTreatment::Passage) ? "\\pard\\plain \\s17" : HeadingParagraph.constData()));
     } else {
         // One paragraph; a verse ends its line where the source starts a paragraph.
         QCOMPARE(occurrences(text, "\\pard"), 1);
-        QVERIFY(text.startsWith("\\pard\\plain \\s15\\sb100\\sa100" + QByteArray(book == 77 ? "\\sl360" : "\\sl312")));
+        QVERIFY(text.startsWith("\\pard\\plain \\s15\\sb100\\sa100"
+                                + QByteArray(entry.has(BookTreatment::WideLines) ? "\\sl360" : "\\sl312")));
         QCOMPARE(occurrences(text, " \\line \\line }"), chapters - 1);
         static const QRegularExpression verseBreak(QStringLiteral("(?<!\\\\line) \\\\line \\}"));
         QCOMPARE(int(QString::fromLatin1(text).count(verseBreak)),
@@ -315,8 +312,8 @@ void TestBookGen::documents()
 void TestBookGen::specialBooks()
 {
     int total = 0;
-    for (int book = 1; book <= BookCount; ++book)
-        total += ChapterTable[book - 1];
+    for (const BookEntry &entry : BookTable)
+        total += entry.chapters;
     QCOMPARE(total, 1360);
 
     auto bookBody = [](const char *name) {
@@ -440,7 +437,7 @@ void TestBookGen::conversion()
 void TestBookGen::errors_data()
 {
     QTest::addColumn<QString>("file");       // the source file changed ("" for the sums file)
-    QTest::addColumn<QByteArray>("append");  // lines appended to it, with N the next verse
+    QTest::addColumn<QByteArray>("append");  // lines appended to it, N the next verse, K the next chapter
     QTest::addColumn<int>("change");         // 0 append, 1 remove, 2 append without new sums, 3 drop its sum
     QTest::addColumn<bool>("atLine");        // the message names the appended line
     QTest::addColumn<QString>("message");
@@ -467,6 +464,9 @@ void TestBookGen::errors_data()
     QTest::newRow("verse skipped") << ruth << QByteArray("#C:M#а\n") << 0 << true << QStringLiteral("follows verse");
     QTest::newRow("no text") << ruth << QByteArray("#C:N#&#769; \n") << 0 << true
                              << QStringLiteral("the line holds no text");
+    QTest::newRow("chapter the table does not count")
+        << ruth << QByteArray("#K:1#а\n") << 0 << false
+        << QStringLiteral("the text holds 5 numbered chapters, but the table of the books lists 4");
     QTest::newRow("malformed sums file") << QString() << QByteArray("0123 08-ruth.dat\n") << 0 << true
                                          << QStringLiteral("not a line of the form");
 }
@@ -488,6 +488,7 @@ void TestBookGen::errors()
     if (!file.isEmpty()) {
         const auto [chapter, verse] = lastVerse(readFile(source.file(file)));
         append.replace("#C:", "#" + QByteArray::number(chapter) + ":")
+            .replace("#K:", "#" + QByteArray::number(chapter + 1) + ":")
             .replace(":N", ":" + QByteArray::number(verse + 1))
             .replace(":M", ":" + QByteArray::number(verse + 2));
         message.replace(QStringLiteral("#C:N"), QStringLiteral("#%1:%2").arg(chapter).arg(verse + 1));
