@@ -158,11 +158,15 @@ private slots:
             QVERIFY(!(*it)->isExpanded());
         }
         QCOMPARE(nodes, 81);
-        // The book nodes, in display order, are the catalogue's titles in its order.
+        // The book nodes, in display order, are the catalogue's titles in its order: the
+        // design and the table of the books (content/books.txt) tell the same story.
         const QList<QTreeWidgetItem *> books = bookNodes(t);
         QCOMPARE(books.size(), BookCount);
-        for (int n = 0; n < BookCount; ++n)
-            QCOMPARE(books[n]->text(0), BookTitles[n]);
+        for (int n = 0; n < BookCount; ++n) {
+            QVERIFY2(books[n]->text(0) == BookTitles[n],
+                     qPrintable(u"book %1: the tree's node reads \"%2\", the table of the books \"%3\""_qs.arg(n + 1).arg(
+                         books[n]->text(0), BookTitles[n])));
+        }
     }
 
     void everyBookNodeOpensItsBook()
