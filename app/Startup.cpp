@@ -32,6 +32,8 @@ std::unique_ptr<TarvelWindows> createWindows()
     // Only the main window's closing ends the program; the dialogs merely hide.
     windows->form2->setAttribute(Qt::WA_QuitOnClose, false);
     windows->form3->setAttribute(Qt::WA_QuitOnClose, false);
+    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3)})
+        windows->screenFit.watch(window);
     return windows;
 }
 

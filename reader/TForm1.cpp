@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QSplitter>
+#include <QWindow>
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
@@ -162,8 +163,14 @@ void TForm1::N1Click(QObject *)
 
 void TForm1::N2Click(QObject *)
 {
-    if (Form3)
+    if (Form3) {
+        // Tied to the main window, the box goes and comes back with it and never hides
+        // behind it.
+        Form3->winId();
+        if (QWindow *box = Form3->windowHandle())
+            box->setTransientParent(windowHandle());
         Form3->exec();
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -1,0 +1,85 @@
+// Keeping the windows on the screen when they are shown and when the window manager has
+// put its frame around them.
+#include "ScreenFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+ScreenFit::ScreenFit(QObject *parent) : QObject(parent) {}
+
+void ScreenFit::watch(QWidget *window)
+{
+    window->installEventFilter(this);
+}
+
+QRect ScreenFit::fitted(const QRect &frame, const QRect &area)
+{
+    const QSize size = frame.size().boundedTo(area.size());
+    const int x = std::clamp(frame.x(), area.left(), area.left() + area.width() - size.width());
+    const int y = std::clamp(frame.y(), area.top(), area.top() + area.height() - size.height());
+    return {QPoint(x, y), size};
+}
+
+void ScreenFit::fit(QWidget *window)
+{
+    if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect frame = window->frameGeometry();
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    // The thin border of a frame may lie off the edge; the caption and the window may not.
+    const QRect client = window->geometry();
+    const int border = std::max(0, std::min({client.left() - frame.left(), frame.right() - client.right(),
+                                             frame.bottom() - client.bottom(), client.top() - frame.top()}));
+    const QRect area = screen->availableGeometry().adjusted(-border, -border, border, border);
+    const QRect target = fitted(frame, area);
+    if (target == frame)
+        return;
+    if (target.size() != frame.size()) {
+        const QSize client = window->size() - (frame.size() - target.size());
+        // A dialog of fixed size stays fixed, at the smaller size; its design makes room.
+        if (window->minimumSize() == window->maximumSize())
+            window->setFixedSize(client);
+        else
+            window->resize(client);
+    }
+    window->move(target.topLeft());  // a window's position is its frame's
+}
+
+bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (!window || !window->isWindow())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Show:
+        fit(window);
+        // Until the window manager has framed the window its frame is unknown; the move
+        // that framing makes fits the window once more. A move by the user later is his.
+        if (window->frameGeometry() == window->geometry() && !m_framing.contains(window)) {
+            m_framing.append(window);
+            QTimer::singleShot(2000, this, [this, w = QPointer<QWidget>(window)] { m_framing.removeAll(w.data()); });
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_framing.contains(window) && window->frameGeometry() != window->geometry()) {
+            m_framing.removeAll(window);
+            // Not from inside the window system's geometry change.
+            QTimer::singleShot(0, window, [window] { fit(window); });
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
