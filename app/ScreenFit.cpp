@@ -58,28 +58,28 @@ void ScreenFit::fit(QWidget *window)
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = qobject_cast<QWidget *>(watched);
-    if (!window || !window->isWindow())
-        return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::Show:
+    if (event->type() == QEvent::Show && window && window->isWindow()) {
         fit(window);
-        // Until the window manager has framed the window its frame is unknown; the move
-        // that framing makes fits the window once more. A move by the user later is his.
-        if (window->frameGeometry() == window->geometry() && !m_framing.contains(window)) {
-            m_framing.append(window);
-            QTimer::singleShot(2000, this, [this, w = QPointer<QWidget>(window)] { m_framing.removeAll(w.data()); });
-        }
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (m_framing.contains(window) && window->frameGeometry() != window->geometry()) {
-            m_framing.removeAll(window);
-            // Not from inside the window system's geometry change.
-            QTimer::singleShot(0, window, [window] { fit(window); });
-        }
-        break;
-    default:
-        break;
+        // Until the window manager has framed the window its frame is unknown, and framing
+        // sends the window no event of its own: it is looked at again a little later. A
+        // move by the user afterwards is his.
+        if (window->frameGeometry() == window->geometry())
+            fitOnceFramed(window, 0);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ScreenFit::fitOnceFramed(QWidget *window, int attempt)
+{
+    static constexpr int delaysMs[] = {50, 200, 1000};
+    if (attempt >= int(std::size(delaysMs)))
+        return;
+    QTimer::singleShot(delaysMs[attempt], this, [this, attempt, w = QPointer<QWidget>(window)] {
+        if (!w || !w->isVisible())
+            return;
+        if (w->frameGeometry() != w->geometry())
+            fit(w);
+        else
+            fitOnceFramed(w, attempt + 1);
+    });
 }

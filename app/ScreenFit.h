@@ -28,5 +28,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QList<QWidget *> m_framing;  // shown, the window manager's frame not known yet
+    void fitOnceFramed(QWidget *window, int attempt);
 };
