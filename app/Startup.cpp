@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
 
@@ -49,6 +50,9 @@ int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<Tarvel
         TarvelApplication::showError(QString::fromLocal8Bit(error.what()));
         return 1;
     }
+    // SIGTERM and the like close the main window, as its close box would.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, windows->form1.get(), &QWidget::close);
     windows->form1->show();
     const int code = app.exec();
     windows.reset();
