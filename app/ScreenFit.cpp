@@ -61,25 +61,22 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show && window && window->isWindow()) {
         fit(window);
         // Until the window manager has framed the window its frame is unknown, and framing
-        // sends the window no event of its own: it is looked at again a little later. A
-        // move by the user afterwards is his.
-        if (window->frameGeometry() == window->geometry())
-            fitOnceFramed(window, 0);
+        // sends the window no event of its own: it is looked at again a few times in the
+        // first seconds. A move by the user afterwards is his.
+        fitWhileFraming(window, 0);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void ScreenFit::fitOnceFramed(QWidget *window, int attempt)
+void ScreenFit::fitWhileFraming(QWidget *window, int attempt)
 {
-    static constexpr int delaysMs[] = {50, 200, 1000};
+    static constexpr int delaysMs[] = {50, 150, 300, 500, 1000};
     if (attempt >= int(std::size(delaysMs)))
         return;
     QTimer::singleShot(delaysMs[attempt], this, [this, attempt, w = QPointer<QWidget>(window)] {
         if (!w || !w->isVisible())
             return;
-        if (w->frameGeometry() != w->geometry())
-            fit(w);
-        else
-            fitOnceFramed(w, attempt + 1);
+        fit(w);
+        fitWhileFraming(w, attempt + 1);
     });
 }

@@ -28,5 +28,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fitOnceFramed(QWidget *window, int attempt);
+    void fitWhileFraming(QWidget *window, int attempt);
 };
