@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 ScreenFit::ScreenFit(QObject *parent) : QObject(parent) {}
 
@@ -30,14 +31,24 @@ void ScreenFit::fit(QWidget *window)
 {
     if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QRect frame = window->frameGeometry();
+    QRect frame = window->frameGeometry();
+    QRect client = window->geometry();
+    // A window the window manager has not framed yet is given room for a frame of the
+    // usual size, so that it does not first cover the whole screen, caption off the edge.
+    // Its position is where that frame will go.
+    if (frame == client && QGuiApplication::platformName() == u"xcb") {
+        const qreal ratio = window->devicePixelRatioF();
+        const auto logical = [ratio](int device) { return int(std::ceil(device / ratio)); };
+        const QMargins guess(logical(4), logical(30), logical(4), logical(6));
+        frame = QRect(window->pos(), client.size().grownBy(guess));
+        client = frame.marginsRemoved(guess);
+    }
     QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = window->screen();
     if (!screen)
         return;
     // The thin border of a frame may lie off the edge; the caption and the window may not.
-    const QRect client = window->geometry();
     const int border = std::max(0, std::min({client.left() - frame.left(), frame.right() - client.right(),
                                              frame.bottom() - client.bottom(), client.top() - frame.top()}));
     const QRect area = screen->availableGeometry().adjusted(-border, -border, border, border);
@@ -45,14 +56,16 @@ void ScreenFit::fit(QWidget *window)
     if (target == frame)
         return;
     if (target.size() != frame.size()) {
-        const QSize client = window->size() - (frame.size() - target.size());
+        const QSize smaller = window->size() - (frame.size() - target.size());
         // A dialog of fixed size stays fixed, at the smaller size; its design makes room.
         if (window->minimumSize() == window->maximumSize())
-            window->setFixedSize(client);
+            window->setFixedSize(smaller);
         else
-            window->resize(client);
+            window->resize(smaller);
     }
-    window->move(target.topLeft());  // a window's position is its frame's
+    // A window's position is its frame's, also before the frame is known: once framed,
+    // the frame goes there.
+    window->move(target.topLeft());
 }
 
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
