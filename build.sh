@@ -7,11 +7,11 @@ cd "$(dirname "$0")"
 
 # To build and run: the toolchain, Qt 6 and the fonts the books are shown in.
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
-          fonts-liberation2 fonts-dejavu-core)
+          fonts-liberation2 fonts-dejavu-core qt6-wayland)
 # To test as well: a virtual X server and input, the package tools and validators, clang
 # with its sanitizer and fuzzer runtimes.
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev openbox x11-utils weston)
 BUILD_DIR=${TARVEL_BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)
 

@@ -9,10 +9,18 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // The link labels end at this x, whatever width their captions take in the current font.
 constexpr int LinksRightEdge = 205;
+// The designed client height and the memo's height in it; a screen too low for the
+// dialog takes its height from the memo, which scrolls.
+constexpr int DesignedHeight = 332;
+constexpr int DesignedMemoHeight = 263;
+constexpr int SmallestMemoHeight = 40;
 } // namespace
 
 TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>())
@@ -43,6 +51,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     Memo1->viewport()->installEventFilter(this);
 
     placeLinks();
+    Button1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
 }
 
@@ -95,8 +104,44 @@ void TForm3::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TForm3::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // Everything below the memo keeps its distance from the bottom edge.
+    Panel1->resize(size());
+    const int memoHeight =
+        std::clamp(DesignedMemoHeight - (DesignedHeight - height()), SmallestMemoHeight, DesignedMemoHeight);
+    const int moveBy = memoHeight - Memo1->height();
+    if (moveBy == 0)
+        return;
+    Memo1->resize(Memo1->width(), memoHeight);
+    for (QWidget *below : {static_cast<QWidget *>(LabelFlash1), static_cast<QWidget *>(LabelFlash2),
+                           static_cast<QWidget *>(Button1)})
+        below->move(below->x(), below->y() + moveBy);
+}
+
+void TForm3::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The box is modal: minimised, it would leave the main window blocked with nothing to
+    // answer on the screen. It comes back at once.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+        });
+}
+
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter on the focused "Закрыть" presses it, as Space does.
+    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button1->click();
+            return true;
+        }
+    }
     if (watched != Memo1->viewport() || m_forwardingRelease)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
 
@@ -32,6 +33,8 @@ std::unique_ptr<TarvelWindows> createWindows()
     // Only the main window's closing ends the program; the dialogs merely hide.
     windows->form2->setAttribute(Qt::WA_QuitOnClose, false);
     windows->form3->setAttribute(Qt::WA_QuitOnClose, false);
+    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3)})
+        windows->screenFit.watch(window);
     return windows;
 }
 
@@ -47,6 +50,9 @@ int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<Tarvel
         TarvelApplication::showError(QString::fromLocal8Bit(error.what()));
         return 1;
     }
+    // SIGTERM and the like close the main window, as its close box would.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, windows->form1.get(), &QWidget::close);
     windows->form1->show();
     const int code = app.exec();
     windows.reset();

@@ -2,6 +2,8 @@
 // destroyed last-created first.
 #pragma once
 
+#include "ScreenFit.h"
+
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,7 @@ struct TarvelWindows
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
+    ScreenFit screenFit;  // keeps the three windows on the screen
 
     TarvelWindows();
     ~TarvelWindows();  // destroys Form3, then Form2, then Form1

@@ -3,6 +3,56 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleFactory>
+
+ContentsTree::ContentsTree(QWidget *parent) : QTreeWidget(parent)
+{
+    // Qt's "Windows" style draws the lines that connect the nodes, as the tree view the
+    // design comes from does; the program's own style draws none.
+    if (QStyle *lines = QStyleFactory::create(QStringLiteral("Windows"))) {
+        lines->setParent(this);
+        setStyle(lines);
+    }
+    m_shownSelection = palette();
+    showSelection(false);
+}
+
+void ContentsTree::showSelection(bool shown)
+{
+    // The selected node is highlighted only while the tree has the focus.
+    QPalette p = m_shownSelection;
+    if (!shown) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setBrush(group, QPalette::Highlight, p.brush(group, QPalette::Base));
+            p.setBrush(group, QPalette::HighlightedText, p.brush(group, QPalette::Text));
+        }
+    }
+    setPalette(p);
+}
+
+void ContentsTree::focusInEvent(QFocusEvent *event)
+{
+    showSelection(true);
+    QTreeWidget::focusInEvent(event);
+}
+
+void ContentsTree::focusOutEvent(QFocusEvent *event)
+{
+    showSelection(false);
+    QTreeWidget::focusOutEvent(event);
+}
+
+void ContentsTree::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the empty space below the last node keeps the selection, so that a
+    // double-click there activates the selected node.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
 
 void ContentsTree::mouseDoubleClickEvent(QMouseEvent *event)
 {

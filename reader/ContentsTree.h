@@ -10,7 +10,7 @@ class ContentsTree : public QTreeWidget
 {
     Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit ContentsTree(QWidget *parent = nullptr);
 
     // A left double-click anywhere in the tree, after the tree has handled it itself
     // (so a group node has already been expanded or collapsed).
@@ -22,4 +22,12 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showSelection(bool shown);
+
+    QPalette m_shownSelection;  // the palette that draws the selection
 };

@@ -6,15 +6,20 @@
 #include "Errors.h"
 #include "RtfReader.h"
 #include "TextFinder.h"
+#include "TextZoom.h"
 
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -135,6 +140,10 @@ void RichView::loadFromStream(QIODevice &stream)
         doc = RtfReader::read(stream.readAll());
     }
 
+    // The text size the reader chose holds for every book; the document gets it before it
+    // is laid out at all.
+    if (m_zoomStep != 0)
+        TextZoom::scaleDocument(*doc, zoomPercent());
     if (!doc->isLayoutEnabled())
         doc->setLayoutEnabled(true);
     doc->setUndoRedoEnabled(false);
@@ -225,6 +234,10 @@ int RichView::findText(const QString &text, int start, int length, FindOptions o
 
 void RichView::keyPressEvent(QKeyEvent *event)
 {
+    if (zoomByKey(event)) {
+        event->accept();
+        return;
+    }
     if (!isTypedCharacter(event) || !OnKeyPress) {
         QTextEdit::keyPressEvent(event);
         return;
@@ -280,4 +293,83 @@ void RichView::raiseMouseDown(QMouseEvent *event)
         const QPoint at = event->position().toPoint();
         OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
     }
+}
+
+int RichView::zoomPercent() const
+{
+    return TextZoom::percentOfStep(m_zoomStep);
+}
+
+void RichView::zoomIn()
+{
+    setZoomStep(m_zoomStep + 1);
+}
+
+void RichView::zoomOut()
+{
+    setZoomStep(m_zoomStep - 1);
+}
+
+void RichView::resetZoom()
+{
+    setZoomStep(0);
+}
+
+void RichView::setZoomStep(int step)
+{
+    step = std::clamp(step, TextZoom::MinStep, TextZoom::MaxStep);
+    if (step == m_zoomStep)
+        return;
+    // What the reader looks at stays in view: the caret when it is shown, else the line
+    // at the top of the view.
+    const bool caretShown = viewport()->rect().intersects(cursorRect());
+    const int top = cursorForPosition(QPoint(0, 0)).position();
+    m_zoomStep = step;
+    TextZoom::scaleDocument(*document(), zoomPercent());
+    if (caretShown) {
+        ensureCursorVisible();
+        return;
+    }
+    const QTextBlock block = document()->findBlock(top);
+    const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
+    qreal y = blockRect.top();
+    if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0)
+        y += layout->lineForTextPosition(top - block.position()).y();
+    verticalScrollBar()->setValue(int(y));
+}
+
+bool RichView::zoomByKey(const QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !(event->modifiers() & Qt::ControlModifier)
+        || (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        zoomOut();
+        return true;
+    case Qt::Key_0:
+        resetZoom();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RichView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QTextEdit::wheelEvent(event);
+        return;
+    }
+    // One notch is one step; finer wheels and touch pads add up to notches.
+    m_wheelZoomDelta += event->angleDelta().y();
+    for (; m_wheelZoomDelta >= QWheelEvent::DefaultDeltasPerStep; m_wheelZoomDelta -= QWheelEvent::DefaultDeltasPerStep)
+        zoomIn();
+    for (; m_wheelZoomDelta <= -QWheelEvent::DefaultDeltasPerStep; m_wheelZoomDelta += QWheelEvent::DefaultDeltasPerStep)
+        zoomOut();
+    event->accept();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QIODevice;
+class QKeyEvent;
 
 class RichView : public QTextEdit
 {
@@ -50,6 +51,18 @@ public:
     std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
         OnMouseDown;
 
+    // Text size, the view's own: the whole text scales in steps of about 10 % between
+    // MinZoomPercent and MaxZoomPercent and keeps its size for the books loaded next.
+    // Nothing of it is stored; the documents keep their own sizes underneath.
+    static constexpr int MinZoomPercent = 50;
+    static constexpr int MaxZoomPercent = 400;
+    int zoomPercent() const;
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    // Ctrl with plus, equal, minus or 0 (main keyboard or keypad); true when the key zoomed.
+    bool zoomByKey(const QKeyEvent *event);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -57,12 +70,17 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void rememberSelectionColours();
     void showSelection(bool shown);
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);
+    void setZoomStep(int step);
+
+    int m_zoomStep = 0;          // 0 is the documents' own size
+    int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step
 
     QString m_rawText;          // raw text of the shown document, made on first find
     QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from

@@ -15,8 +15,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
+#include <QWindow>
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
@@ -48,6 +51,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     r->OnMouseDown = [this](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
         rMouseDown(sender, button, shift, x, y);
     };
+
+    // Ctrl+F is "Найти текст" at the caret; the zoom keys act from the tree too.
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
+    T->installEventFilter(this);
 
     FormCreate(this);
 }
@@ -107,11 +115,7 @@ void TForm1::rMouseDown(QObject *, Qt::MouseButton button, Qt::KeyboardModifiers
                               : QPoint(frameGeometry().left() + treeWidth + x + 10, frameGeometry().top() + y);
         chosen = PopupMenu1->exec(at);
     }
-    ReadingState.SearchStart = r->selStart();
-    ReadingState.SearchText = r->selText();
-    if (const int n = FindBookByCode(ReadingState.CurrentCode))
-        ReadingState.CurrentBook = n;
-    ReadingState.SearchStopped = false;
+    recordSearchStart();
 
     // The chosen command runs once this handler has returned, as menu commands do.
     if (chosen == N1)
@@ -120,10 +124,37 @@ void TForm1::rMouseDown(QObject *, Qt::MouseButton button, Qt::KeyboardModifiers
         QMetaObject::invokeMethod(this, [this] { N2Click(N2); }, Qt::QueuedConnection);
 }
 
+// What every press in the view records: where a search starts and what it looks for.
+void TForm1::recordSearchStart()
+{
+    ReadingState.SearchStart = r->selStart();
+    ReadingState.SearchText = r->selText();
+    if (const int n = FindBookByCode(ReadingState.CurrentCode))
+        ReadingState.CurrentBook = n;
+    ReadingState.SearchStopped = false;
+}
+
+// As a press at the caret followed by "Найти текст" from the menu.
+void TForm1::findFromKeyboard()
+{
+    recordSearchStart();
+    N1Click(N1);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == T && event->type() == QEvent::KeyPress && r->zoomByKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::N1Click(QObject *)
 {
     ReadingState.SearchStart = r->selStart();
     if (Form2) {
+        // A minimised dialog comes back as it was.
+        if (Form2->isMinimized())
+            Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);
         Form2->show();
         Form2->raise();
         Form2->activateWindow();
@@ -132,8 +163,14 @@ void TForm1::N1Click(QObject *)
 
 void TForm1::N2Click(QObject *)
 {
-    if (Form3)
+    if (Form3) {
+        // Tied to the main window, the box goes and comes back with it and never hides
+        // behind it.
+        Form3->winId();
+        if (QWindow *box = Form3->windowHandle())
+            box->setTransientParent(windowHandle());
         Form3->exec();
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -50,8 +50,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void recordSearchStart();
+    void findFromKeyboard();
+
     std::unique_ptr<Ui::TForm1> ui;
     bool m_closing = false;
 };

@@ -13,11 +13,20 @@
 #include "ui_TForm2.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QShowEvent>
+
+#include <limits>
+
+namespace {
+constexpr int DesignedEditHeight = 42;
+} // namespace
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
 {
@@ -31,6 +40,19 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     CB2 = ui->CB2;
     CB3 = ui->CB3;
     E->editLine()->setAccessibleName(E->title());
+    // A search text of any length: a selected chapter or a whole book is searched for whole.
+    E->editLine()->setMaxLength(std::numeric_limits<int>::max());
+    // A font whose edit line needs a higher box moves the check boxes down with it.
+    if (const int grown = E->height() - DesignedEditHeight; grown > 0) {
+        for (QWidget *below : {static_cast<QWidget *>(CB1), static_cast<QWidget *>(CB2), static_cast<QWidget *>(CB3)})
+            below->move(below->x(), below->y() + grown);
+        resize(width(), height() + grown);
+    }
+    // Enter on a focused "Найти" or "Отмена" presses it; Enter in the edit box does not.
+    B1->installEventFilter(this);
+    B2->installEventFilter(this);
+    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window.
+    QCoreApplication::instance()->installEventFilter(this);
 
     // A fixed dialog frame with only a close button, above every other window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -45,6 +67,33 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::pressFind()
+{
+    if (isVisible() && B1->isEnabled())
+        B1->click();
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isVisible() && !QApplication::activeModalWidget()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (key->key() == Qt::Key_F3 && !(key->modifiers() & ~Qt::KeypadModifier) && widget
+            && (widget->window() == this || widget->window() == Form1)) {
+            pressFind();
+            return true;
+        }
+    }
+    if ((watched == B1 || watched == B2) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TForm2::showEvent(QShowEvent *event)
 {
@@ -129,15 +178,35 @@ void TForm2::B1Click(QObject *)
         close();
 }
 
+// The search text as the not-found box shows it: on one line, at most `width` pixels wide,
+// cut with an ellipsis. Only its start is looked at, however long it is.
+QString TForm2::shownSearchText(const QString &text, const QFontMetrics &metrics, int width)
+{
+    const qsizetype looked = qMin<qsizetype>(text.size(), 4 * width);
+    QString line = text.left(looked);
+    for (QChar &c : line)
+        if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph || c.isSpace()
+            || !c.isPrint())
+            c = u' ';
+    if (looked < text.size())
+        line += QChar(0x2026);
+    return metrics.elidedText(line, Qt::ElideRight, width);
+}
+
 // Asks whether to go on after a miss; true for "OK".
 bool TForm2::continueAfterMiss()
 {
     // A box asked while the program is ending is answered "Cancel" at once.
     if (Form1->isClosing())
         return false;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?").arg(ReadingState.SearchText),
-                    QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+    // The search text is shown as typed, never as markup, and shortened so that the box
+    // with its buttons fits on the screen; the search itself used all of it.
+    box.setTextFormat(Qt::PlainText);
+    const QScreen *screen = Form1->screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 640;
+    box.setText(QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?")
+                    .arg(shownSearchText(ReadingState.SearchText, box.fontMetrics(), qBound(60, screenWidth / 2, 480))));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
     box.setDefaultButton(QMessageBox::Ok);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QCheckBox;
+class QFontMetrics;
 class QPushButton;
 class TGBEdit;
 
@@ -35,13 +36,18 @@ public:
     void B1Click(QObject *sender);
     void B2Click(QObject *sender);
 
+    // The search text as the not-found box shows it.
+    static QString shownSearchText(const QString &text, const QFontMetrics &metrics, int width);
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
+    void pressFind();
 
     std::unique_ptr<Ui::TForm2> ui;
 };

@@ -13,6 +13,7 @@ constexpr int FixedHeight = 42;
 constexpr int EditLeft = 5;
 constexpr int EditTop = 13;
 constexpr int EditMargin = 10;  // the edit line is this much narrower than the box
+constexpr int EditBottomMargin = 3;  // the frame's lower edge below the edit line
 } // namespace
 
 TGBEdit::TGBEdit(QWidget *parent) : QGroupBox(parent), m_edit(new QLineEdit(this))
@@ -32,19 +33,38 @@ QString TGBEdit::text() const { return m_edit->text(); }
 
 void TGBEdit::setText(const QString &text) { m_edit->setText(text); }
 
-QSize TGBEdit::sizeHint() const { return {DefaultWidth, FixedHeight}; }
+QSize TGBEdit::sizeHint() const { return {DefaultWidth, fixedHeight()}; }
 
-QSize TGBEdit::minimumSizeHint() const { return {MinimumWidth, FixedHeight}; }
+QSize TGBEdit::minimumSizeHint() const { return {MinimumWidth, fixedHeight()}; }
+
+int TGBEdit::fixedHeight() const
+{
+    // The designed 42 holds while the edit line fits; a font too large for it makes the
+    // box higher rather than cut the line off at the frame.
+    return qMax(FixedHeight, EditTop + m_edit->sizeHint().height() + EditBottomMargin);
+}
+
+void TGBEdit::changeEvent(QEvent *event)
+{
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitToRules();
+}
 
 void TGBEdit::resizeEvent(QResizeEvent *event)
 {
     QGroupBox::resizeEvent(event);
-    const QSize wanted(qMax(width(), MinimumWidth), FixedHeight);
+    fitToRules();
+}
+
+void TGBEdit::fitToRules()
+{
+    const QSize wanted(qMax(width(), MinimumWidth), fixedHeight());
     // The corrected size obeys both rules, so a nested resize event changes nothing more.
     // A box not yet shown gets no nested event, hence the edit line is fitted here too.
     if (wanted != size())
         resize(wanted);
-    m_edit->resize(width() - EditMargin, m_edit->height());
+    m_edit->resize(width() - EditMargin, m_edit->sizeHint().height());
 }
 
 bool TGBEdit::isNullCharEvent(const QEvent *event)

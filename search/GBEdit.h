@@ -1,5 +1,5 @@
 // TGBEdit: a group box whose caption labels the one edit line inside it. The box keeps a
-// height of 42 and a width of at least 70, fits the edit line to its width, hands the
+// height of 42 (more only when the font's edit line needs it) and a width of at least 70, fits the edit line to its width, hands the
 // focus on to the edit line and raises key events of its own for keys typed there.
 #pragma once
 
@@ -39,10 +39,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool editLineKeyPress(QKeyEvent *event);
+    int fixedHeight() const;
+    void fitToRules();
 
     QLineEdit *m_edit;
     bool m_forwarding = false;  // a key event we hand on to the edit line ourselves

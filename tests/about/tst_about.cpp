@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -385,6 +386,53 @@ private slots:
         QVERIFY(up);
         QVERIFY(main.isVisible());
         Form3 = nullptr;
+    }
+
+    // Enter on the focused "Закрыть" closes the box; a minimised box comes back at once,
+    // so the blocked main window is never left without it; it is tied to the main window.
+    void enterOnCloseAndNoMinimising()
+    {
+        TForm1 main;
+        TForm3 dialog;
+        Form3 = &dialog;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        bool restored = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QCOMPARE(dialog.windowHandle()->transientParent(), main.windowHandle());
+            dialog.setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(!dialog.isMinimized());
+            restored = dialog.isVisible();
+            dialog.Button1->setFocus();
+            QTest::keyClick(dialog.Button1, Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        main.N2Click(main.N2);
+        QVERIFY(restored);
+        QVERIFY(!dialog.isVisible());
+        Form3 = nullptr;
+    }
+
+    // On a screen too low for the design the box loses height from the memo, which
+    // scrolls; the links and "Закрыть" keep their distance from the bottom edge.
+    void shrunkHeightKeepsTheButtonInside()
+    {
+        TForm3 dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect button = dialog.Button1->geometry();
+        const int memo = dialog.Memo1->height();
+        dialog.setFixedSize(253, 250);
+        QCOMPARE(dialog.Memo1->height(), memo - 82);
+        QCOMPARE(dialog.Button1->geometry(), button.translated(0, -82));
+        QCOMPARE(dialog.Panel1->size(), QSize(253, 250));
+        QVERIFY(dialog.LabelFlash2->geometry().bottom() < dialog.Button1->y());
+        QVERIFY(dialog.Memo1->geometry().bottom() < dialog.LabelFlash1->y());
+        dialog.setFixedSize(253, 332);
+        QCOMPARE(dialog.Button1->geometry(), button);
+        QCOMPARE(dialog.Memo1->height(), memo);
     }
 };
 

@@ -1,0 +1,21 @@
+// TextZoom: shows a document's text at another size. The view zooms by rewriting the
+// sizes in the document's formats; each format remembers the size it was made with, so
+// every zoom is taken from the document's own sizes and steps never add up rounding.
+#pragma once
+
+class QTextDocument;
+
+namespace TextZoom {
+
+// Sets every font size, fixed line height, paragraph spacing and indent of the document
+// to `percent` of the document's own value (100 gives the document back as it was made).
+// Text, positions and selections are not touched. Done in one edit block, so the layout
+// runs once afterwards.
+void scaleDocument(QTextDocument &document, int percent);
+
+// The size of zoom step `step` (0 = 100 %): about 10 % per step, within 50..400 %.
+int percentOfStep(int step);
+constexpr int MinStep = -7;
+constexpr int MaxStep = 15;
+
+} // namespace TextZoom

@@ -1,0 +1,251 @@
+// The view's zoom, through real key and wheel events: every size of the text scales in
+// proportion and comes back exactly, the text and the positions stay, the zoom holds for
+// the next book, and selection, copy, find and scrolling go on working at any size.
+#include "RichView.h"
+#include "TextZoom.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+// A chapter in the way of the books: a bold chapter number, raised verse numbers at a
+// smaller size, spacing around the paragraphs and one paragraph with a fixed line height.
+QByteArray chapterRtf(int verses, const QByteArray &word = "alpha")
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                     "\\pard\\sb100\\sa100\\f0\\fs24{\\b\\fs32 Chapter 1}\\par\n";
+    for (int v = 1; v <= verses; ++v)
+        rtf += "\\pard\\sb100\\sa100\\fi200{\\super\\fs16 " + QByteArray::number(v) + "}" + word + " beta gamma "
+               + QByteArray::number(v) + "\\par\n";
+    return rtf + "\\pard\\sl-400 fixed\\par}";
+}
+
+struct Sizes
+{
+    QList<qreal> points;       // of every fragment, in order
+    QList<qreal> spacing;      // top and bottom margins, indents and line heights of every block
+    bool operator==(const Sizes &) const = default;
+};
+
+Sizes sizesOf(const QTextDocument *doc)
+{
+    Sizes s;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        s.spacing << f.topMargin() << f.bottomMargin() << f.textIndent() << f.lineHeight();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            s.points << it.fragment().charFormat().fontPointSize();
+    }
+    return s;
+}
+} // namespace
+
+class TestZoom : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window;
+    RichView *view = nullptr;
+
+    void load(const QByteArray &rtf)
+    {
+        QBuffer buffer;
+        buffer.setData(rtf);
+        buffer.open(QIODevice::ReadOnly);
+        view->loadFromStream(buffer);
+        QCoreApplication::processEvents();
+    }
+
+    void ctrlWheel(int delta)
+    {
+        const QPointF at(50, 50);
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+
+    bool caretInView() const { return view->viewport()->rect().intersects(view->cursorRect()); }
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        view = new RichView(window.get());
+        layout->addWidget(view);
+        window->resize(400, 300);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        view->setFocus();
+    }
+    void cleanup() { window.reset(); }
+
+    void stepsOfAboutTenPercentWithinTheLimits()
+    {
+        QCOMPARE(TextZoom::percentOfStep(0), 100);
+        QCOMPARE(TextZoom::percentOfStep(1), 110);
+        QCOMPARE(TextZoom::percentOfStep(-1), 91);
+        QCOMPARE(TextZoom::percentOfStep(TextZoom::MinStep), RichView::MinZoomPercent);
+        QCOMPARE(TextZoom::percentOfStep(TextZoom::MaxStep), RichView::MaxZoomPercent);
+        for (int step = TextZoom::MinStep + 1; step <= TextZoom::MaxStep; ++step) {
+            const double ratio = double(TextZoom::percentOfStep(step)) / TextZoom::percentOfStep(step - 1);
+            QVERIFY2(ratio > 1.04 && ratio < 1.16, qPrintable(QString::number(step)));
+        }
+    }
+
+    // Every key, and the wheel, one step at a time; beyond the limits nothing changes.
+    void keysAndWheelZoom()
+    {
+        load(chapterRtf(5));
+        QCOMPARE(view->zoomPercent(), 100);
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view->zoomPercent(), 110);
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);  // plus over equal
+        QCOMPARE(view->zoomPercent(), 121);
+        QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(view->zoomPercent(), 133);
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(view->zoomPercent(), 146);
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(view->zoomPercent(), 133);
+        QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view->zoomPercent(), 100);
+
+        ctrlWheel(120);
+        QCOMPARE(view->zoomPercent(), 110);
+        ctrlWheel(-240);
+        QCOMPARE(view->zoomPercent(), 91);
+        ctrlWheel(60);  // half a notch from a fine wheel: not yet
+        QCOMPARE(view->zoomPercent(), 91);
+        ctrlWheel(60);
+        QCOMPARE(view->zoomPercent(), 100);
+
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view->zoomPercent(), 400);
+        for (int i = 0; i < 40; ++i)
+            ctrlWheel(-120);
+        QCOMPARE(view->zoomPercent(), 50);
+
+        // Without Ctrl the wheel scrolls, the keys do nothing, and the text is unchanged.
+        QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Plus);
+        QTest::keyClick(view, Qt::Key_Minus);
+        QCOMPARE(view->zoomPercent(), 100);
+        QVERIFY(!view->toPlainText().contains(u'+'));
+    }
+
+    // Chapter numbers stay bold and larger, verse numbers raised and smaller, spacing and
+    // fixed line heights follow; the way back gives the very sizes the document was made with.
+    void everythingScalesInProportionAndComesBack()
+    {
+        load(chapterRtf(5));
+        const Sizes original = sizesOf(view->document());
+        const QString text = view->document()->toRawText();
+        view->setSelStart(30);
+        view->setSelLength(12);
+
+        for (int i = 0; i < 7; ++i)
+            view->zoomIn();
+        const double factor = view->zoomPercent() / 100.0;
+        const Sizes zoomed = sizesOf(view->document());
+        QCOMPARE(zoomed.points.size(), original.points.size());
+        for (qsizetype i = 0; i < original.points.size(); ++i)
+            QCOMPARE(zoomed.points[i], original.points[i] * factor);
+        for (qsizetype i = 0; i < original.spacing.size(); ++i)
+            QCOMPARE(zoomed.spacing[i], original.spacing[i] * factor);
+        QVERIFY(original.spacing.contains(-400 / 15.0) || original.spacing.contains(400 / 15.0));
+
+        const QTextBlock chapter = view->document()->firstBlock();
+        QVERIFY(chapter.begin().fragment().charFormat().fontWeight() == QFont::Bold);
+        const QTextCharFormat verse = chapter.next().begin().fragment().charFormat();
+        QCOMPARE(verse.verticalAlignment(), QTextCharFormat::AlignSuperScript);
+        QCOMPARE(view->document()->toRawText(), text);
+        QCOMPARE(view->selStart(), 30);
+        QCOMPARE(view->selLength(), 12);
+
+        // Down and up again through all the steps, and back: exactly the original.
+        for (int i = 0; i < 40; ++i)
+            view->zoomOut();
+        view->resetZoom();
+        QCOMPARE(sizesOf(view->document()), original);
+    }
+
+    // The line grows on screen as the sizes do.
+    void theTextIsDrawnLarger()
+    {
+        load(chapterRtf(5));
+        view->setSelStart(20);
+        const int height = view->cursorRect().height();
+        for (int i = 0; i < 8; ++i)  // 214 %
+            view->zoomIn();
+        const double grown = double(view->cursorRect().height()) / height;
+        QVERIFY2(grown > 1.8 && grown < 2.5, qPrintable(QString::number(grown)));
+    }
+
+    void zoomHoldsForTheNextBook()
+    {
+        load(chapterRtf(5));
+        const Sizes original = sizesOf(view->document());
+        view->zoomIn();
+        view->zoomIn();
+        load(chapterRtf(5));
+        QCOMPARE(view->zoomPercent(), 121);
+        const Sizes next = sizesOf(view->document());
+        for (qsizetype i = 0; i < original.points.size(); ++i)
+            QCOMPARE(next.points[i], original.points[i] * 1.21);
+        view->resetZoom();
+        QCOMPARE(sizesOf(view->document()), original);
+    }
+
+    // At a large size: a find scrolls its hit into view, the mouse finds the right place,
+    // copying gives the same text, and zooming keeps in view what was read.
+    void workingAtAnySize()
+    {
+        load(chapterRtf(200, "delta"));
+        for (int i = 0; i < 10; ++i)
+            view->zoomIn();
+        const QString raw = view->document()->toRawText();
+        const int far = int(raw.indexOf(u"gamma 150"_qs));
+        QCOMPARE(view->findText(u"gamma 150"_qs, 0, view->textLength(), RichView::SelectFoundText), far);
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        QVERIFY(caretInView());
+
+        // Zooming out and in again keeps the hit in view.
+        view->zoomOut();
+        QVERIFY(caretInView());
+        view->zoomIn();
+        view->zoomIn();
+        QVERIFY(caretInView());
+
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"gamma 150"_qs);
+
+        // A press puts the caret where the text is drawn.
+        QTextCursor c(view->document());
+        c.setPosition(far + 2);
+        const QPoint at = view->cursorRect(c).center() + QPoint(1, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(view->selStart(), far + 2);
+
+        // With the caret out of view, the line at the top stays at the top.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
+        QCoreApplication::processEvents();
+        const int top = view->cursorForPosition(QPoint(0, 0)).position();
+        view->zoomOut();
+        const int after = view->cursorForPosition(QPoint(0, 0)).position();
+        QVERIFY2(std::abs(view->document()->findBlock(after).blockNumber()
+                          - view->document()->findBlock(top).blockNumber()) <= 1,
+                 qPrintable(u"%1 %2"_qs.arg(top).arg(after)));
+    }
+};
+
+QTEST_MAIN(TestZoom)
+#include "tst_zoom.moc"

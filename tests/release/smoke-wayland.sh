@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Starts the real program natively on Wayland (Qt's wayland platform) under weston's
+# headless backend, in a runtime folder of its own: it must show its main window, then end
+# with exit code 0 on SIGTERM and on SIGINT, as it does when its window is closed.
+# Usage: smoke-wayland.sh TARVEL
+set -euo pipefail
+tarvel=$1
+caption='Священные книги Ветхого и Нового Завет'
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+weston_pid=
+cleanup() {
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+    [ -n "$weston_pid" ] && wait "$weston_pid" 2>/dev/null || true
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR=$runtime
+socket=tarvel-smoke
+weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
+    >"$runtime/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+    [ -S "$runtime/$socket" ] && break
+    sleep 0.1
+done
+if [ ! -S "$runtime/$socket" ]; then
+    echo "weston did not start:"; cat "$runtime/weston.log"; exit 1
+fi
+
+# run SIGNAL: starts the program, waits until its main window is on the screen (the
+# protocol log shows its caption set and a buffer committed after the first configure),
+# sends SIGNAL and expects exit code 0.
+run() {
+    local signal=$1 log="$runtime/client-$1.log" pid code
+    # No X server to fall back to: the wayland platform or nothing.
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+        "$tarvel" >"$log" 2>&1 &
+    pid=$!
+    local shown=
+    for _ in $(seq 600); do
+        if grep -q "set_title(\"$caption" "$log" && grep -q 'ack_configure' "$log" \
+            && grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$log"; then
+            shown=yes
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$shown" ]; then
+        echo "the main window was not shown on Wayland:"; grep -v '^\[' "$log" | tail -20
+        kill "$pid" 2>/dev/null || true
+        exit 1
+    fi
+    echo "main window shown on Wayland: $(grep -o "set_title(\"$caption[^)]*)" "$log" | head -1)"
+    sleep 0.5
+    kill -s "$signal" "$pid"
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program did not end on SIG$signal"; kill -9 "$pid"; exit 1
+    fi
+    set +e
+    wait "$pid"
+    code=$?
+    set -e
+    echo "SIG$signal: exit code $code"
+    if [ "$code" -ne 0 ]; then
+        grep -v '^\[' "$log" | tail -20
+        exit 1
+    fi
+}
+
+run TERM
+run INT

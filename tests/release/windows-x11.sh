@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The windows under a real window manager (openbox) on a small virtual screen at scale
+# factor 2 (800 x 600 pixels, 400 x 300 for the program): the main window and the About
+# box are framed wholly on the screen; the dialogs ask for no minimise or maximise
+# button; a minimised search dialog comes back with Ctrl+F, a minimised About box at once.
+# Usage: windows-x11.sh TARVEL
+set -euo pipefail
+tarvel=$1
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+fi
+
+openbox >/dev/null 2>&1 &
+wm=$!
+pid=
+trap 'kill $pid $wm 2>/dev/null || true' EXIT
+sleep 1
+QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=xcb "$tarvel" &
+pid=$!
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# The window's frame (the window manager's, from _NET_FRAME_EXTENTS) must lie on the
+# screen, but for its thin border and a pixel of the program's (scaled) rounding.
+check_on_screen() {
+    local name=$1 id=$2 x y w h extents left right top bottom
+    x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r left right top bottom <<<"$extents"
+    local fx=$((x - left)) fy=$((y - top)) fr=$((x + w + right)) fb=$((y + h + bottom))
+    echo "$name: frame $fx,$fy to $fr,$fb"
+    if [ $fx -lt -2 ] || [ $fy -lt -2 ] || [ $fr -gt 802 ] || [ $fb -gt 602 ]; then
+        fail "$name is not on the 800 x 600 screen"
+    fi
+}
+
+viewable() { xwininfo -id "$1" | grep -q 'IsViewable'; }
+
+# The MWM hints: no minimise (bit 3) or maximise (bit 4) decoration or function.
+check_no_min_max() {
+    local name=$1 hints functions decorations
+    hints=$(xprop -id "$2" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
+    read -r _ functions decorations _ <<<"$hints"
+    if (( (functions & 0x18) || (decorations & 0x60) )); then
+        fail "$name asks for minimise or maximise buttons ($hints)"
+    fi
+}
+
+main=$(timeout 60 xdotool search --sync --onlyvisible --name 'Священные книги Ветхого и Нового Завет')
+sleep 2.5  # framed by the window manager and fitted again
+check_on_screen "main window" "$main"
+
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+f
+find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск')
+sleep 0.5
+check_on_screen "search dialog" "$find"
+check_no_min_max "search dialog" "$find"
+xdotool windowminimize --sync "$find"
+viewable "$find" && fail "the search dialog could not be minimised for the test"
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+f
+sleep 1
+viewable "$find" || fail "Ctrl+F did not bring the minimised search dialog back"
+
+# "О программе" from the pop-up menu: a right press in the text below the search dialog,
+# which stays on top, then the menu's second item.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 500)) $((Y + 400)) click 3
+sleep 0.5
+xdotool key Down Down Return
+about=$(timeout 20 xdotool search --sync --onlyvisible --name '^О программе')
+sleep 2
+check_on_screen "About box" "$about"
+check_no_min_max "About box" "$about"
+xdotool windowminimize "$about"
+sleep 1
+viewable "$about" || fail "the minimised About box did not come back"
+
+kill "$pid"
+wait "$pid" || true
+pid=
+exit $failed
