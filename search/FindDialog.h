@@ -40,6 +40,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool findInView();
+    void takeSearchText();
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
 
