@@ -132,7 +132,8 @@ void TForm2::B1Click(QObject *)
     // pending input through, so "Отмена" and the close box stop the search at the next
     // step, which loads and names that book but does not search it.
     BibleSearch walk(ReadingState.CurrentBook);
-    bool reachedBookShown = true;  // the view holds the book CurrentCode names
+    int reached = 0;               // the book the walk has stepped to last
+    bool reachedBookShown = true;  // and whether the view holds it
     while (CB2->isChecked()) {
         if (openedFromTree)
             return;
@@ -146,7 +147,7 @@ void TForm2::B1Click(QObject *)
             if (!reachedBookShown && !Form1->isClosing()) {
                 Form1->ReadMat();
                 if (!openedFromTree)
-                    Form1->setWindowTitle(BookTitles[ReadingState.CurrentBook - 1]);
+                    Form1->setWindowTitle(BookTitles[reached - 1]);
             }
             return;
         }
@@ -159,6 +160,7 @@ void TForm2::B1Click(QObject *)
         if (Form1->isClosing())
             return;
         ReadingState.CurrentCode = QString::fromLatin1(BookCodes[step.book - 1]);
+        reached = step.book;
         if (step.kind == BibleSearch::Step::Skip) {
             Form1->setWindowTitle(BookTitles[step.book - 1]);
             QCoreApplication::processEvents();
