@@ -7,12 +7,13 @@
 namespace BookTexts {
 
 // The raw text of book n (1..77), in text positions: the reader's document for the
-// book's stored bytes, without layout, as QTextDocument::toRawText() gives it. Read on
-// first use and kept for the run. Throws as a load does (ResourceNotFound,
-// StreamLoadError); nothing is kept then.
+// book's stored bytes as QTextDocument::toRawText() gives it. The build stores it beside
+// the documents (tarvel-booktext) and it is read in place; where it is not stored, the
+// reader makes it from the document. Kept for the run. Throws as a load does
+// (ResourceNotFound, StreamLoadError); nothing is kept then.
 const QString &text(int book);
 
-// Drops the kept texts, as a new run would start; the benchmark's first searches use it.
+// Forgets the texts, as a new run would start; the benchmark's first searches use it.
 void clear();
 
 } // namespace BookTexts

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTest>
 #include <QTimer>
 
@@ -583,6 +584,10 @@ private slots:
             openBook(book);
             QCOMPARE(viewText(), BookTexts::text(book));
             QCOMPARE(view->textLength(), BookTexts::text(book).size());
+            // The text the build stored, read in place, not one made afresh.
+            const QResource stored(u":/booktexts/"_qs + QString::fromLatin1(BookCodes[book - 1]).toUpper());
+            QCOMPARE(static_cast<const void *>(BookTexts::text(book).constData()),
+                     static_cast<const void *>(stored.data()));
         }
     }
 
