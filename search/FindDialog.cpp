@@ -134,6 +134,16 @@ void TForm2::B1Click(QObject *)
     BibleSearch walk(ReadingState.CurrentBook);
     int reached = 0;               // the book the walk has stepped to last
     bool reachedBookShown = true;  // and whether the view holds it
+    // Where the walk ends on a book it passed without loading, that book is loaded, so
+    // that the view, the caption and the reading state name the same book.
+    const auto showReachedBook = [&] {
+        if (reachedBookShown || Form1->isClosing())
+            return;
+        Form1->ReadMat();
+        if (!openedFromTree)
+            Form1->setWindowTitle(BookTitles[reached - 1]);
+        reachedBookShown = true;
+    };
     while (CB2->isChecked()) {
         if (openedFromTree)
             return;
@@ -143,12 +153,8 @@ void TForm2::B1Click(QObject *)
             walk.next(ReadingState.CurrentBook, ReadingState.SearchText, options, ReadingState.SearchStopped);
         if (step.kind == BibleSearch::Step::OutOfSteps) {
             // Handlers have moved the search back while it ran; this press has done its
-            // share. The book it reached is shown, as a stopped search shows it.
-            if (!reachedBookShown && !Form1->isClosing()) {
-                Form1->ReadMat();
-                if (!openedFromTree)
-                    Form1->setWindowTitle(BookTitles[reached - 1]);
-            }
+            // share and ends as a stopped search does.
+            showReachedBook();
             return;
         }
         ReadingState.CurrentBook = step.book;
@@ -181,6 +187,9 @@ void TForm2::B1Click(QObject *)
         // search goes on after this book.
     }
 
+    // "Во всей Библии" cleared while the search ran: the miss is asked about in the book
+    // reached.
+    showReachedBook();
     if (!continueAfterMiss())
         close();
 }

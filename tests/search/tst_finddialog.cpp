@@ -660,6 +660,29 @@ private slots:
         QCOMPARE(Form1->windowTitle(), BookTitles[book - 1]);
     }
 
+    void clearingWholeBibleWhileItRunsAsksInTheBookReached()
+    {
+        openBook(40);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption == BookTitles[44])
+                QTimer::singleShot(0, dialog, [this] { dialog->CB2->setChecked(false); });
+        });
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            find();
+        }
+        disconnect(watch);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(ReadingState.CurrentBook, 45);
+        QCOMPARE(bookShown(view), 45);
+        QCOMPARE(Form1->windowTitle(), BookTitles[44]);
+        QVERIFY(dialog->isVisible());
+    }
+
     void closeBoxStopsAWholeBibleSearchAtTheNextBook()
     {
         openBook(40);
