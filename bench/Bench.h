@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <functional>
@@ -42,6 +45,29 @@ inline double medianMs(int runs, const std::function<void()> &once)
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return median(std::move(times));
+}
+
+// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
+inline double statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+// Starts the peak resident size afresh, so earlier figures do not count: the heap they
+// freed goes back to the system first.
+inline void resetPeakRss()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 } // namespace bench

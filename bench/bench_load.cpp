@@ -13,10 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextDocument>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <vector>
@@ -24,29 +21,6 @@
 namespace {
 constexpr int PsalterBook = 22;
 constexpr int SmallBook = 40;  // a short book between the timed loads, so each starts alike
-
-// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
-double statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
-// Starts the peak resident size afresh, so earlier figures do not count: the heap they
-// freed goes back to the system first.
-void resetPeakRss()
-{
-    malloc_trim(0);
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 } // namespace
 
 static bench::Register loadFigures("load", [] {
@@ -61,17 +35,17 @@ static bench::Register loadFigures("load", [] {
     bench::ShownView bench(form);
 
     // All books, three rounds: the time of a round, and what memory they leave behind.
-    resetPeakRss();
+    bench::resetPeakRss();
     std::vector<double> rounds;
     double rssAfterFirst = 0;
     for (int round = 1; round <= 3; ++round) {
         rounds.push_back(bench.loadAllMs());
         bench.settle();
         if (round == 1)
-            rssAfterFirst = statusKb("VmRSS");
+            rssAfterFirst = bench::statusKb("VmRSS");
     }
-    const double rssAfterThird = statusKb("VmRSS");
-    const double peakMb = statusKb("VmHWM") / 1024;
+    const double rssAfterThird = bench::statusKb("VmRSS");
+    const double peakMb = bench::statusKb("VmHWM") / 1024;
 
     // The Psalter three ways into the same shown view, side by side: our RTF load, Qt's
     // plain text and Qt's HTML importer given the same content made beforehand.

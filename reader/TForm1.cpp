@@ -78,6 +78,13 @@ void TForm1::TDblClick(QObject *)
         if (const int n = FindBookByTitle(ReadingState.ChosenNodeText))
             ReadingState.CurrentCode = QString::fromLatin1(BookCodes[n - 1]);
         ReadMat();
+        // The search goes on from the book the user opened, not from wherever it was
+        // before: the next find starts at the book's beginning, a whole-Bible search
+        // goes on after it, and one running now ends here.
+        if (const int shown = FindBookByCode(ReadingState.CurrentCode))
+            ReadingState.CurrentBook = shown;
+        ReadingState.SearchStart = 0;
+        emit bookOpenedFromTree();
     } catch (...) {
         // A failed activation is silent by design: the caption and the view stay as they were.
     }

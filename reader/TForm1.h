@@ -47,6 +47,9 @@ public:
 signals:
     // The window is closing and the program with it.
     void closing();
+    // A book (or a group node's reload of the book on display) has been opened from the
+    // contents tree.
+    void bookOpenedFromTree();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

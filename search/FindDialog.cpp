@@ -1,7 +1,8 @@
-// The search dialog's handlers: showing, one find attempt (which goes on in the next book
-// by calling itself), "Отмена" and closing.
+// The search dialog's handlers: showing, a find (in the book on display and, on request,
+// through the following books), "Отмена" and closing.
 #include "FindDialog.h"
 
+#include "BibleSearch.h"
 #include "Catalogue.h"
 #include "FontFallback.h"
 #include "Forms.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -123,14 +125,20 @@ void TForm2::FormShow(QObject *)
     ReadingState.SearchStopped = false;
 }
 
-void TForm2::B1Click(QObject *)
+void TForm2::takeSearchText()
 {
-    RichView *r = Form1->r;
     if (!E->text().isEmpty())
         ReadingState.SearchText = E->text();
     else
         E->setText(ReadingState.SearchText);
+}
 
+// One attempt in the book on display, from the end of the selection or from SearchStart
+// to the end of the book. On a hit the hit is selected and the view focused.
+bool TForm2::findInView()
+{
+    RichView *r = Form1->r;
+    takeSearchText();
     RichView::FindOptions options = CB1->isChecked() ? RichView::MatchCase : RichView::SelectFoundText;
     if (CB3->isChecked())
         options |= RichView::WholeWord;
@@ -141,39 +149,96 @@ void TForm2::B1Click(QObject *)
     QCoreApplication::processEvents();
 
     const int found = r->findText(ReadingState.SearchText, start, length, options);
-    if (found != -1) {
-        r->setSelStart(found);
-        r->setSelLength(int(ReadingState.SearchText.size()));
-        setB1Caption(QStringLiteral("Найти далее"));
-        // The view shows its selection only while it has the focus.
-        if (!Form1->isClosing()) {
-            Form1->activateWindow();
-            r->setFocus();
-        }
-        QCoreApplication::processEvents();
-        return;
+    if (found == -1)
+        return false;
+    r->setSelStart(found);
+    r->setSelLength(int(ReadingState.SearchText.size()));
+    setB1Caption(QStringLiteral("Найти далее"));
+    // The view shows its selection only while it has the focus.
+    if (!Form1->isClosing()) {
+        Form1->activateWindow();
+        r->setFocus();
     }
+    QCoreApplication::processEvents();
+    return true;
+}
 
-    if (CB2->isChecked()) {
-        ++ReadingState.CurrentBook;
-        ReadingState.SearchStart = 0;
-        if (ReadingState.CurrentBook <= BookCount) {
-            // Once the main window has been closed the program is ending: no book is
-            // loaded any more and nothing is asked.
-            if (Form1->isClosing())
-                return;
-            const int book = ReadingState.CurrentBook;
-            ReadingState.CurrentCode = QString::fromLatin1(BookCodes[book - 1]);
-            Form1->ReadMat();
-            QCoreApplication::processEvents();
-            Form1->setWindowTitle(BookTitles[book - 1]);
-            // The next book is a nested attempt; nothing is done here after it returns.
-            if (!ReadingState.SearchStopped && !Form1->isClosing())
-                B1Click(this);
+void TForm2::B1Click(QObject *)
+{
+    // A book opened from the tree while this press runs ends a whole-Bible search there:
+    // the tree has made that book the one to search.
+    bool openedFromTree = false;
+    const QMetaObject::Connection opened =
+        connect(Form1, &TForm1::bookOpenedFromTree, this, [&openedFromTree] { openedFromTree = true; });
+    const auto disconnectOpened = qScopeGuard([&opened] { disconnect(opened); });
+
+    if (findInView())
+        return;
+
+    // The following books, one step each, in a loop: a book without a hit is passed on
+    // its plain text and only named in the caption; the book with the hit, or the last
+    // one, is loaded and searched in the view, which has the last word. Each step lets
+    // pending input through, so "Отмена" and the close box stop the search at the next
+    // step, which loads and names that book but does not search it.
+    BibleSearch walk(ReadingState.CurrentBook);
+    int reached = 0;               // the book the walk has stepped to last
+    bool reachedBookShown = true;  // and whether the view holds it
+    // Where the walk ends on a book it passed without loading, that book is loaded, so
+    // that the view, the caption and the reading state name the same book.
+    const auto showReachedBook = [&] {
+        if (reachedBookShown || Form1->isClosing())
+            return;
+        Form1->ReadMat();
+        if (!openedFromTree)
+            Form1->setWindowTitle(BookTitles[reached - 1]);
+        reachedBookShown = true;
+    };
+    while (CB2->isChecked()) {
+        if (openedFromTree)
+            return;
+        takeSearchText();
+        const TextFindOptions options{CB1->isChecked(), CB3->isChecked()};
+        const BibleSearch::Step step =
+            walk.next(ReadingState.CurrentBook, ReadingState.SearchText, options, ReadingState.SearchStopped);
+        if (step.kind == BibleSearch::Step::OutOfSteps) {
+            // Handlers have moved the search back while it ran; this press has done its
+            // share and ends as a stopped search does.
+            showReachedBook();
             return;
         }
+        ReadingState.CurrentBook = step.book;
+        ReadingState.SearchStart = 0;
+        if (step.kind == BibleSearch::Step::PastTheEnd)
+            break;
+        // Once the main window has been closed the program is ending: no book is
+        // loaded any more and nothing is asked.
+        if (Form1->isClosing())
+            return;
+        ReadingState.CurrentCode = QString::fromLatin1(BookCodes[step.book - 1]);
+        reached = step.book;
+        if (step.kind == BibleSearch::Step::Skip) {
+            Form1->setWindowTitle(BookTitles[step.book - 1]);
+            QCoreApplication::processEvents();
+            reachedBookShown = false;
+            continue;
+        }
+        Form1->ReadMat();
+        QCoreApplication::processEvents();
+        if (openedFromTree)
+            return;
+        Form1->setWindowTitle(BookTitles[step.book - 1]);
+        reachedBookShown = true;
+        if (ReadingState.SearchStopped || Form1->isClosing())
+            return;
+        if (findInView())
+            return;
+        // Should the view not find what the plain text held, its answer stands and the
+        // search goes on after this book.
     }
 
+    // "Во всей Библии" cleared while the search ran: the miss is asked about in the book
+    // reached.
+    showReachedBook();
     if (!continueAfterMiss())
         close();
 }

@@ -45,6 +45,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool findInView();
+    void takeSearchText();
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
     void pressFind();

@@ -173,6 +173,7 @@ private slots:
     {
         const QList<QTreeWidgetItem *> books = bookNodes(form->T);
         for (int n = 0; n < BookCount; ++n) {
+            ReadingState.SearchStart = 100;
             doubleClickNode(books[n]);
             QCOMPARE(form->windowTitle(), BookTitles[n]);
             QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[n]));
@@ -180,8 +181,10 @@ private slots:
             QCOMPARE(form->r->selStart(), 0);
             QCOMPARE(form->r->selLength(), 0);
             QCOMPARE(QApplication::focusWidget(), form->r);
+            // The next search starts in this book, at its beginning.
+            QCOMPARE(ReadingState.CurrentBook, n + 1);
+            QCOMPARE(ReadingState.SearchStart, 0);
         }
-        QCOMPARE(ReadingState.CurrentBook, 0);  // activation never touches it
     }
 
     void groupNodeReloadsTheBookOnDisplay()

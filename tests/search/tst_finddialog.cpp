@@ -2,6 +2,7 @@
 // finding forward, the options, the whole-Bible search from book to book, stopping it,
 // the not-found box, and what survives hiding the dialog.
 #include "BookStream.h"
+#include "BookTexts.h"
 #include "Catalogue.h"
 #include "ContentsTree.h"
 #include "FindDialog.h"
@@ -15,11 +16,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +65,50 @@ QStringList wordsOf(const QString &text)
     for (const QRegularExpressionMatch &m : word.globalMatch(text))
         words << m.captured();
     return words;
+}
+
+// A small RTF document holding `text`, every letter outside ASCII as a \\u escape.
+QByteArray rtfOf(const QString &text)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 ";
+    for (QChar c : text)
+        rtf += c.unicode() < 128 ? QByteArray(1, char(c.unicode())) : "\\u" + QByteArray::number(c.unicode()) + '?';
+    return rtf + '}';
+}
+
+// Counts the documents the view takes, that is the books loaded into it.
+class LoadCounter : public QObject
+{
+public:
+    explicit LoadCounter(RichView *view) : view(view) { view->installEventFilter(this); }
+    ~LoadCounter() override
+    {
+        if (view)
+            view->removeEventFilter(this);
+    }
+    QList<QTextDocument *> loads;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            if (auto *doc = qobject_cast<QTextDocument *>(static_cast<QChildEvent *>(event)->child()))
+                loads << doc;
+        return false;
+    }
+
+private:
+    QPointer<RichView> view;
+};
+
+// The book whose plain text the view shows, or 0.
+int bookShown(const RichView *view)
+{
+    const QString shown = view->document()->toRawText();
+    for (int book = 1; book <= BookCount; ++book)
+        if (BookTexts::text(book) == shown)
+            return book;
+    return 0;
 }
 
 struct BoxSeen
@@ -143,26 +191,43 @@ class TestFindDialog : public QObject
 
     void find() { QTest::mouseClick(dialog->B1, Qt::LeftButton); }
 
+    // A right press in the view; the pop-up menu it opens is closed without a command.
+    void rightPressInView()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+                menu->close();
+        });
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(40, 40));
+    }
+
     QString viewText() const { return view->document()->toRawText(); }
 
 private slots:
     void initTestCase()
     {
+        QVERIFY(rawTextOf(1).size() > 100000);  // the real books, not stand-ins
+    }
+
+    // Every test starts as the program does: fresh windows, nothing opened, the reading
+    // state at its initial values.
+    void init()
+    {
+        ReadingState = TReadingState();
         windows = createWindows();
         dialog = windows->form2.get();
         view = Form1->r;
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QVERIFY(rawTextOf(1).size() > 100000);  // the real books, not stand-ins
     }
 
     void cleanup()
     {
-        dialog->hide();
-        setOptions(false, false, false);
+        windows.reset();
+        dialog = nullptr;
+        view = nullptr;
     }
 
-    // Must run first: nothing has been opened yet.
     void wholeBibleSearchRightAfterStartBeginsWithBook1()
     {
         QCOMPARE(ReadingState.CurrentBook, 0);
@@ -251,19 +316,14 @@ private slots:
 
     void hitsNeverOverlapAndTheLastIsFollowedByTheBox()
     {
-        openBook(61);  // a short book
-        const QString text = viewText();
-        // A two-letter text that could match overlapping (a letter thrice in a row) when the
-        // book has one, else a short common word.
-        QString what = u"и"_qs;
-        for (qsizetype i = 0; i + 2 < text.size(); ++i)
-            if (text[i].isLetter() && text[i] == text[i + 1] && text[i] == text[i + 2])
-                what = text.mid(i, 2);
-        QList<int> expected;
-        for (int at = expectedFind(text, what, 0, false, false); at >= 0;
-             at = expectedFind(text, what, at + int(what.size()), false, false))
-            expected << at;
-        QVERIFY(expected.size() >= 2);
+        // "аа" could match at every position of a run of "а"; the hits are taken end to end.
+        QBuffer fixture;
+        fixture.setData(rtfOf(u"ааа аааа"_qs));
+        fixture.open(QIODevice::ReadOnly);
+        view->loadFromStream(fixture);
+        QCOMPARE(viewText(), u"ааа аааа"_qs);
+        const QString what = u"аа"_qs;
+        const QList<int> expected = {0, 4, 6};
 
         showDialog();
         dialog->E->setText(what);
@@ -431,35 +491,230 @@ private slots:
         QCOMPARE(view->selLength(), 0);
     }
 
-    void bookOpenedFromTheTreeKeepsTheEarlierStart()
+    void bookOpenedFromTheTreeIsSearchedFromItsStart()
+    {
+        // The end of the Psalter recorded as the start, then Ruth opened with the dialog
+        // left open: Ruth is searched from its beginning, every one of its hits found.
+        openBook(22);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        rightPressInView();
+        QCOMPARE(ReadingState.SearchStart, view->textLength());
+        showDialog();
+        openBook(8);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(ReadingState.CurrentBook, 8);
+        QCOMPARE(ReadingState.SearchStart, 0);
+        const QString ruth = viewText();
+        QList<int> expected;
+        for (int at = expectedFind(ruth, u"Руфь"_qs, 0, false, false); at >= 0;
+             at = expectedFind(ruth, u"Руфь"_qs, at + 4, false, false))
+            expected << at;
+        QCOMPARE(expected.size(), 13);
+        dialog->E->setText(u"Руфь"_qs);
+        BoxSeen seen;
+        QList<int> hits;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            while (seen.count == 0 && hits.size() <= expected.size()) {
+                find();
+                if (seen.count == 0)
+                    hits << view->selStart();
+            }
+        }
+        QCOMPARE(hits, expected);
+
+        // A right press in Genesis, then 2 John opened: the whole Bible is searched on
+        // after 2 John, not after Genesis.
+        openBook(1);
+        rightPressInView();
+        QCOMPARE(ReadingState.CurrentBook, 1);
+        openBook(60);
+        const QString word = u"Моисей"_qs;
+        int next = 0;
+        for (int book = 61; book <= BookCount && !next; ++book)
+            if (BookTexts::text(book).contains(word, Qt::CaseInsensitive))
+                next = book;
+        QVERIFY(next > 60);
+        QVERIFY(!viewText().contains(word, Qt::CaseInsensitive));
+        dialog->CB2->setChecked(true);
+        dialog->E->setText(word);
+        find();
+        QCOMPARE(ReadingState.CurrentBook, next);
+        QCOMPARE(Form1->windowTitle(), BookTitles[next - 1]);
+        QCOMPARE(bookShown(view), next);
+        QCOMPARE(view->selStart(), expectedFind(viewText(), word, 0, false, false));
+    }
+
+    void bookOpenedFromTheTreeStopsARunningWholeBibleSearch()
     {
         openBook(1);
-        view->setSelStart(view->textLength() - 5);
-        showDialog();  // records that start, in book 1
-        QCOMPARE(ReadingState.CurrentBook, 1);
-        openBook(8);   // much shorter; the dialog stays open
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        bool opened = false;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption == BookTitles[9] && !opened) {  // the search has reached book 10
+                opened = true;
+                QTimer::singleShot(0, Form1, [this] { openBook(30); });
+            }
+        });
+        BoxSeen seen;
+        LoadCounter counter(view);
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            find();
+        }
+        disconnect(watch);
+        QVERIFY(opened);
+        QCOMPARE(seen.count, 0);
+        QCOMPARE(counter.loads.size(), 1);  // the tree's, and no other after it
+        QCOMPARE(bookShown(view), 30);
+        QCOMPARE(Form1->windowTitle(), BookTitles[29]);
+        QCOMPARE(ReadingState.CurrentBook, 30);
+        QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[29]));
+        QCOMPARE(ReadingState.SearchStart, 0);
         QVERIFY(dialog->isVisible());
-        QVERIFY(ReadingState.SearchStart > view->textLength());
-        const QString exodus = rawTextOf(2);
-        const QString word = wordsOf(viewText()).value(2);  // occurs in book 8, but before that start
-        QVERIFY(!word.isEmpty());
+    }
 
+    void theViewHoldsEveryBooksPlainText()
+    {
+        // The whole-Bible search decides on these texts which book to load; they must be
+        // the view's own, character for character, or it would pass over a hit.
+        for (int book = 1; book <= BookCount; ++book) {
+            openBook(book);
+            QCOMPARE(viewText(), BookTexts::text(book));
+            QCOMPARE(view->textLength(), BookTexts::text(book).size());
+            // The text the build stored, read in place, not one made afresh.
+            const QResource stored(u":/booktexts/"_qs + QString::fromLatin1(BookCodes[book - 1]).toUpper());
+            QCOMPARE(static_cast<const void *>(BookTexts::text(book).constData()),
+                     static_cast<const void *>(stored.data()));
+        }
+    }
+
+    void aHitInTheLastBookLoadsNoBookInBetween()
+    {
+        // A word of book 77 that no other book holds, as the view's find would look for it.
+        QString word;
+        for (const QString &w : wordsOf(BookTexts::text(BookCount))) {
+            bool elsewhere = false;
+            for (int book = 1; book < BookCount && !elsewhere; ++book)
+                elsewhere = BookTexts::text(book).contains(w, Qt::CaseInsensitive);
+            if (w.size() >= 5 && !elsewhere) {
+                word = w;
+                break;
+            }
+        }
+        QVERIFY(!word.isEmpty());
+        openBook(1);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(word);
+        QStringList captions;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &c) { captions << c; });
+        LoadCounter counter(view);
+        find();
+        disconnect(watch);
+        QCOMPARE(counter.loads.size(), 1);
+        QCOMPARE(bookShown(view), BookCount);
+        QCOMPARE(ReadingState.CurrentBook, BookCount);
+        QCOMPARE(ReadingState.SearchStart, 0);
+        QCOMPARE(Form1->windowTitle(), BookTitles[BookCount - 1]);
+        QCOMPARE(view->selStart(), expectedFind(viewText(), word, 0, false, false));
+        QCOMPARE(view->selText(), word);
+        QCOMPARE(dialog->B1->text(), u"Найти далее"_qs);
+        QCOMPARE(QApplication::focusWidget(), view);
+        // Every book passed is named on the way.
+        for (int book = 2; book <= BookCount; ++book)
+            QVERIFY(captions.contains(BookTitles[book - 1]));
+    }
+
+    void onePressStepsThroughNoMoreThanTheBooksLeft()
+    {
+        // A handler that puts the search back to book 1 whenever events are let through.
+        // Pressed once, the search still ends: after as many steps as there were books,
+        // on a book that the view, the caption and the reading state all agree on.
+        openBook(1);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        int resets = 0;
+        QTimer back;
+        back.setInterval(0);
+        connect(&back, &QTimer::timeout, [&] {
+            ReadingState.CurrentBook = 1;
+            ++resets;
+        });
+        BoxSeen seen;
+        LoadCounter counter(view);
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            back.start();
+            find();
+            back.stop();
+        }
+        QVERIFY(resets >= BookCount);
+        QVERIFY(counter.loads.size() <= 1);
+        QCOMPARE(seen.count, 0);
+        const int book = FindBookByCode(ReadingState.CurrentCode);
+        QCOMPARE(bookShown(view), book);
+        QCOMPARE(Form1->windowTitle(), BookTitles[book - 1]);
+    }
+
+    void clearingWholeBibleWhileItRunsAsksInTheBookReached()
+    {
+        openBook(40);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption == BookTitles[44])
+                QTimer::singleShot(0, dialog, [this] { dialog->CB2->setChecked(false); });
+        });
         BoxSeen seen;
         {
             BoxAnswerer answerer(QMessageBox::Ok, &seen);
-            dialog->E->setText(word);
             find();
         }
+        disconnect(watch);
         QCOMPARE(seen.count, 1);
-        QCOMPARE(view->selLength(), 0);
+        QCOMPARE(ReadingState.CurrentBook, 45);
+        QCOMPARE(bookShown(view), 45);
+        QCOMPARE(Form1->windowTitle(), BookTitles[44]);
+        QVERIFY(dialog->isVisible());
+    }
 
-        // Across the Bible it goes on with the book after book 1, not after book 8.
-        QVERIFY(exodus.contains(word, Qt::CaseInsensitive));
-        dialog->CB2->setChecked(true);
-        find();
-        QCOMPARE(ReadingState.CurrentBook, 2);
-        QCOMPARE(Form1->windowTitle(), BookTitles[1]);
-        QCOMPARE(view->selStart(), expectedFind(exodus, word, 0, false, false));
+    void closeBoxStopsAWholeBibleSearchAtTheNextBook()
+    {
+        openBook(40);
+        showDialog();
+        setOptions(false, true, false);
+        dialog->E->setText(Nowhere);
+        int loadsAtTheStop = -1;
+        LoadCounter counter(view);
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption == BookTitles[44])  // book 45 reached
+                QTimer::singleShot(0, dialog, [&] {
+                    loadsAtTheStop = int(counter.loads.size());
+                    dialog->close();
+                });
+        });
+        BoxSeen seen;
+        {
+            BoxAnswerer answerer(QMessageBox::Ok, &seen);
+            find();
+        }
+        disconnect(watch);
+        QCOMPARE(seen.count, 0);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(ReadingState.SearchStopped);
+        // The book after the one being searched is shown and named, not searched; nothing
+        // is loaded after it.
+        QCOMPARE(loadsAtTheStop, 0);
+        QCOMPARE(counter.loads.size(), 1);
+        QCOMPARE(ReadingState.CurrentBook, 46);
+        QCOMPARE(bookShown(view), 46);
+        QCOMPARE(Form1->windowTitle(), BookTitles[45]);
+        QCOMPARE(view->selLength(), 0);
     }
 
     void hidingAndShowingResetsTheBoxButKeepsTheOptions()
@@ -529,7 +784,6 @@ private slots:
         QVERIFY(!dialog->isVisible());  // answered "Cancel"
     }
 
-    // Must run last: it closes the main window.
     void closingTheMainWindowEndsAWholeBibleSearch()
     {
         openBook(1);
