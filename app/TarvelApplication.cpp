@@ -14,6 +14,9 @@ TarvelApplication::TarvelApplication(int &argc, char **argv) : QApplication(argc
     setApplicationVersion(QStringLiteral(TARVEL_VERSION));
     setApplicationDisplayName(QStringLiteral(TARVEL_APP_TITLE));
     setDesktopFileName(QStringLiteral("org.example.Tarvel"));
+    // The icon's resources sit in a static library; nothing else refers to them, so the
+    // linker would leave them out.
+    Q_INIT_RESOURCE(icons);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tarvel.png")));
     // The designs and documents name Windows faces; installed faces stand in for them
     // before any window is made.

@@ -38,6 +38,7 @@ private slots:
         QCOMPARE(QGuiApplication::applicationDisplayName(), u"Тарвель 1.11"_qs);
         QCOMPARE(QCoreApplication::applicationVersion(), u"1.1.0.0"_qs);
         QVERIFY(!QGuiApplication::windowIcon().isNull());
+        QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());  // the image is in the program
     }
 
     void runShowsMainWindowAndEndsWithZero()

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds the RTF reader's libFuzzer target in its own clang build folder and runs it for the
 # given number of seconds, seeded with the generated book documents and tests/fuzz/seeds.
-# Usage: tests/fuzz/run-fuzz.sh SECONDS      (build folder: $TARVEL_FUZZ_BUILD or build-fuzz)
+# Usage: tests/fuzz/run-fuzz.sh SECONDS [CMAKE OPTIONS...]
+#        (build folder: $TARVEL_FUZZ_BUILD or build-fuzz)
 # Inputs that fail land in <build>/fuzz-artifacts; keep each as a seed (made-up text only).
 set -eu
-seconds=${1:?usage: run-fuzz.sh SECONDS}
+seconds=${1:?usage: run-fuzz.sh SECONDS [CMAKE OPTIONS...]}
+shift
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${TARVEL_FUZZ_BUILD:-$src/build-fuzz}
 
@@ -12,7 +14,7 @@ generator=
 command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
 [ -f "$build/CMakeCache.txt" ] && generator=
 # shellcheck disable=SC2086
-CC=clang CXX=clang++ cmake -S "$src" -B "$build" $generator -DTARVEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CC=clang CXX=clang++ cmake -S "$src" -B "$build" $generator -DTARVEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --target fuzz_rtfreader tarvel_book_documents -j"$(nproc)"
 
 corpus=$build/fuzz-corpus

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Validates the desktop entry and the AppStream metadata, builds the Debian package and
-# checks that it installs the program, its desktop files and icons into a scratch root.
+# Validates the desktop entry and the AppStream metadata, builds the Debian package, has
+# lintian find neither errors nor warnings in it and checks that it installs the program,
+# its desktop files, icons, changelog and manual page into a scratch root.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 
@@ -14,6 +15,8 @@ rm -rf "$build/package"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/package/tarvel_*.deb)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
+echo "== lintian"
+lintian --fail-on error,warning "$deb"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -23,7 +26,9 @@ for file in usr/bin/tarvel \
             usr/share/metainfo/org.example.Tarvel.metainfo.xml \
             usr/share/icons/hicolor/32x32/apps/tarvel.png \
             usr/share/icons/hicolor/scalable/apps/tarvel.svg \
-            usr/share/doc/tarvel/copyright; do
+            usr/share/doc/tarvel/copyright \
+            usr/share/doc/tarvel/changelog.gz \
+            usr/share/man/man1/tarvel.1.gz; do
     [ -s "$root/$file" ] || { echo "the package lacks /$file"; exit 1; }
 done
 [ -x "$root/usr/bin/tarvel" ] || { echo "/usr/bin/tarvel is not executable"; exit 1; }
