@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +46,9 @@ constexpr int MaxFontNameLength = 255;
 constexpr qreal MinLinePercent = 10.0;
 constexpr qreal MaxLinePercent = 1000.0;
 
-enum class Destination : quint8 { Text, Skip, FontTable };
+// Label: the text of a list label, shown with the paragraph; a symbol font's glyph there
+// is a bullet.
+enum class Destination : quint8 { Text, Skip, FontTable, Label };
 enum class Raise : quint8 { None, Super, Sub };
 
 struct ParagraphState
@@ -86,14 +90,14 @@ struct GroupState
 enum class Word : quint8 {
     Unknown,
     // destinations
-    FontTable, Skip,
+    FontTable, Skip, TextGroup, Label,
     // document
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
     // font table entries
     F, FCharset, Cpg, FamilyClass,
     // characters and breaks
     Par, Line, Cell, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, EmSpace,
-    EnSpace, QmSpace, U, Uc, Bin,
+    EnSpace, QmSpace, U, Uc, Bin, Chftn,
     // character formatting
     Plain, B, I, Super, Sub, NoSuperSub, Fs,
     // paragraph formatting
@@ -108,6 +112,9 @@ struct WordEntry
 
 constexpr WordEntry Words[] = {
     {"fonttbl", Word::FontTable},
+    // Destinations whose text is shown: a field's result, list labels.
+    {"field", Word::TextGroup}, {"fldrslt", Word::TextGroup}, {"listtext", Word::Label},
+    {"pntext", Word::Label},
     // Destinations whose content is never shown.
     {"colortbl", Word::Skip}, {"stylesheet", Word::Skip}, {"info", Word::Skip}, {"pict", Word::Skip},
     {"fldinst", Word::Skip}, {"shp", Word::Skip}, {"shpinst", Word::Skip}, {"shprslt", Word::Skip},
@@ -141,7 +148,7 @@ constexpr WordEntry Words[] = {
     {"endash", Word::EnDash}, {"lquote", Word::LQuote}, {"rquote", Word::RQuote},
     {"ldblquote", Word::LDblQuote}, {"rdblquote", Word::RDblQuote}, {"bullet", Word::Bullet},
     {"emspace", Word::EmSpace}, {"enspace", Word::EnSpace}, {"qmspace", Word::QmSpace}, {"u", Word::U},
-    {"uc", Word::Uc}, {"bin", Word::Bin},
+    {"uc", Word::Uc}, {"bin", Word::Bin}, {"chftn", Word::Chftn},
     // character formatting
     {"plain", Word::Plain}, {"b", Word::B}, {"i", Word::I}, {"super", Word::Super}, {"sub", Word::Sub},
     {"nosupersub", Word::NoSuperSub}, {"fs", Word::Fs},
@@ -169,6 +176,7 @@ struct FontEntry
     QString name;
     QString familyClass;
     int codePage = 0;       // 0: the document's code page
+    bool symbol = false;    // bytes are glyph numbers of a symbol font
     bool nameComplete = false;
 };
 
@@ -202,6 +210,7 @@ public:
         checkHeader();
         m_cursor.beginEditBlock();
         parse();
+        flushBytes();
         flush();
         m_cursor.setBlockFormat(blockFormat(m_state.paragraph));
         m_cursor.endEditBlock();
@@ -234,7 +243,9 @@ private:
                     return;  // the root group is closed: anything after it is no part of the document
                 break;
             case '\\':
-                if (!(plainText() && textRun())) {
+                if (m_end - m_p >= 2 && m_p[1] == '\'') {
+                    takeText();
+                } else {
                     ++m_p;
                     control();
                 }
@@ -244,60 +255,95 @@ private:
                 ++m_p;
                 break;
             default:
-                if (!(plainText() && textRun()))
-                    putChar(decode(quint8(*m_p++)));
+                takeText();
                 break;
             }
         }
         unreadable();  // the stream ended inside a group
     }
 
-    bool plainText() const { return m_state.destination == Destination::Text && m_skip == 0; }
-
-    // The bulk of a document: visible characters and code-page escapes up to the next
-    // brace or other control, decoded straight into the run. Anything it does not take
-    // (a malformed escape included) is left to the general path. Returns whether it
-    // took anything.
-    bool textRun()
+    // Text bytes and code-page escapes up to the next brace or other control: the one place
+    // where "\'hh" is read. In visible text outside \u substitutes, bytes of a code page
+    // with a table go straight into the run; everything else goes through putByte.
+    void takeText()
     {
-        const auto &table = codeTable();
-        startRun();
+        m_atGroupStart = false;
+        m_starred = false;
+        useCodePage(byteCodePage());
+        const bool visible = m_state.destination == Destination::Text;
+        if (visible)
+            startRun();
         const char *p = m_p;
         while (p < m_end) {
-            const quint8 b = quint8(*p);
-            if (b >= 0x20 && b != '\\' && b != '{' && b != '}') {
-                m_run.push_back(table[b]);
-                ++p;
-            } else if (b == '\\' && m_end - p >= 4 && p[1] == '\'') {
+            quint8 b = quint8(*p);
+            if (b == '\\') {
+                if (m_end - p < 2 || p[1] != '\'')
+                    break;
+                if (m_end - p < 4)
+                    unreadable();
                 const int hi = hexValue(p[2]);
                 const int lo = hexValue(p[3]);
                 if (hi < 0 || lo < 0)
-                    break;
-                const int byte = hi * 16 + lo;
-                if (byte >= 0x20 || byte == '\t')
-                    m_run.push_back(table[byte]);
+                    unreadable();
+                b = quint8(hi * 16 + lo);
                 p += 4;
-            } else if (b == '\r' || b == '\n') {
-                ++p;
-            } else {
+            } else if (b == '{' || b == '}') {
                 break;
+            } else {
+                ++p;
+                if (b == '\r' || b == '\n')
+                    continue;
+            }
+            if (visible && m_table && m_skip == 0) {
+                if (b >= 0x20 || b == '\t')
+                    m_run.push_back((*m_table)[b]);
+            } else {
+                putByte(b);
             }
         }
-        const bool took = p != m_p;
         m_p = p;
-        return took;
+    }
+
+    // A byte of the current destination, subject to \u skipping. Bytes of a code page
+    // without a table wait in m_bytes, so that a double-byte character written as two
+    // escapes decodes as one; the next control or brace decodes them.
+    void putByte(quint8 b)
+    {
+        if (skipped() || m_state.destination == Destination::Skip)
+            return;
+        useCodePage(byteCodePage());
+        if (m_decoder)
+            m_bytes.push_back(char(b));
+        else if (b >= 0x20 || b == '\t')
+            putDecoded((*m_table)[b]);
+    }
+
+    void flushBytes()
+    {
+        if (m_bytes.isEmpty())
+            return;
+        const QString text = m_decoder->decode(m_bytes);
+        m_bytes.clear();
+        for (const QChar c : text)
+            putDecoded(c.unicode());
     }
 
     void openGroup()
     {
         if (m_stack.size() >= size_t(RtfReader::MaxGroupDepth))
             unreadable();
+        flushBytes();
         m_stack.push_back(m_state);
         m_skip = 0;
+        m_atGroupStart = true;
+        m_starred = false;
     }
 
     bool closeGroup()
     {
+        flushBytes();
+        m_atGroupStart = false;
+        m_starred = false;
         if (m_stack.empty())
             return true;
         m_state = m_stack.back();
@@ -316,23 +362,14 @@ private:
             return;
         }
         ++m_p;
-        switch (c) {
-        case '\'': {
-            if (m_end - m_p < 2)
-                unreadable();
-            const int hi = hexValue(m_p[0]);
-            const int lo = hexValue(m_p[1]);
-            if (hi < 0 || lo < 0)
-                unreadable();
-            m_p += 2;
-            putChar(decode(quint8(hi * 16 + lo)));
+        const bool atGroupStart = std::exchange(m_atGroupStart, false);
+        m_starred = false;
+        if (c == '\\' || c == '{' || c == '}') {
+            putByte(quint8(c));  // a byte like any other: it may end a double-byte character
             return;
         }
-        case '\\':
-        case '{':
-        case '}':
-            putChar(char16_t(c));
-            return;
+        flushBytes();
+        switch (c) {
         case '~':
             putChar(0x00A0);
             return;
@@ -347,14 +384,22 @@ private:
         }
         if (skipped())
             return;
-        if (c == '*')
-            m_state.destination = Destination::Skip;
-        else if (c == '\r' || c == '\n')
+        if (c == '*') {
+            // Only at the start of a group does \* mark it as a destination to skip unless
+            // the reader knows the word that follows; anywhere else it means nothing.
+            if (atGroupStart) {
+                m_state.destination = Destination::Skip;
+                m_starred = true;
+            }
+        } else if (c == '\r' || c == '\n')
             paragraphEnd();
     }
 
     void controlWord()
     {
+        flushBytes();
+        const bool starred = std::exchange(m_starred, false);
+        m_atGroupStart = false;
         const char *start = m_p;
         while (m_p < m_end && isLetter(*m_p))
             ++m_p;
@@ -393,6 +438,8 @@ private:
             skipped();
             return;
         }
+        if (starred && (word == Word::TextGroup || word == Word::Label) && !m_stack.empty())
+            m_state.destination = m_stack.back().destination;
         if (skipped() || m_state.destination == Destination::Skip)
             return;
         const int param = int(value);
@@ -414,8 +461,10 @@ private:
             fontsChanged();
             break;
         case Word::FCharset:
-            if (FontEntry *entry = currentFont())
+            if (FontEntry *entry = currentFont()) {
                 entry->codePage = CodePages::forCharset(param);
+                entry->symbol = entry->symbol || CodePages::isSymbolCharset(param);
+            }
             fontsChanged();
             break;
         case Word::Cpg:
@@ -446,6 +495,12 @@ private:
             break;
         case Word::Skip:
             s.destination = Destination::Skip;
+            break;
+        case Word::TextGroup:
+            break;
+        case Word::Label:
+            if (s.destination == Destination::Text)
+                s.destination = Destination::Label;
             break;
         case Word::Ansi:
             setCodePage(1252);
@@ -526,6 +581,11 @@ private:
             s.unicodeSkip = std::clamp(param, 0, MaxUnicodeSkip);
             break;
         case Word::Bin:
+            break;
+        case Word::Chftn:
+            // The automatic number of a footnote; its text is no part of the page's text.
+            for (const QChar digit : QString::number(++m_footnotes))
+                putText(digit.unicode());
             break;
         case Word::Plain:
             s.bold = false;
@@ -610,9 +670,19 @@ private:
     {
         if (skipped())
             return;
+        flushBytes();
+        putDecoded(c);
+    }
+
+    // A decoded character of the current destination.
+    void putDecoded(char16_t c)
+    {
         switch (m_state.destination) {
         case Destination::Text:
             putText(c);
+            break;
+        case Destination::Label:
+            putText(symbolFont() && isGlyph(c) ? char16_t(0x2022) : c);
             break;
         case Destination::FontTable:
             fontNameChar(c);
@@ -620,6 +690,19 @@ private:
         case Destination::Skip:
             break;
         }
+    }
+
+    // A glyph number of a symbol font, as a byte or in the private-use block that such
+    // fonts map to; in a list label it stands for a bullet.
+    static bool isGlyph(char16_t c)
+    {
+        return (c > 0x20 && c <= 0xFF) || (c > 0xF020 && c <= 0xF0FF);
+    }
+
+    bool symbolFont() const
+    {
+        const auto it = m_fonts.constFind(m_state.font);
+        return it != m_fonts.cend() && it->symbol;
     }
 
     // A character of the visible text. The characters that QTextDocument takes for
@@ -647,6 +730,10 @@ private:
         if (c == u';') {
             entry->name = entry->name.trimmed();
             entry->nameComplete = true;
+            for (const char *face : {"Symbol", "Wingdings", "Wingdings 2", "Wingdings 3", "Webdings"}) {
+                if (entry->name.compare(QLatin1String(face), Qt::CaseInsensitive) == 0)
+                    entry->symbol = true;
+            }
         } else if (entry->name.size() < MaxFontNameLength && c >= 0x20) {
             entry->name.append(QChar(c));
         }
@@ -665,37 +752,52 @@ private:
     {
         m_formats.clear();
         m_lastFormatKey.reset();
-        m_tableFont.reset();
+        m_codePageFont.reset();
     }
 
     void setCodePage(int codePage)
     {
         m_codePage = codePage;
-        m_tableFont.reset();
+        m_codePageFont.reset();
     }
 
-    // A byte of text; font names in the font table follow the code page of their own entry.
-    char16_t decode(quint8 byte)
+    // The code page of the bytes at hand: a font name's is that of its own entry, text's
+    // that of the current font, or the document's.
+    int byteCodePage()
     {
         if (m_state.destination == Destination::FontTable) {
             const FontEntry *entry = currentFont();
-            return CodePages::table(entry && entry->codePage ? entry->codePage : m_codePage)[byte];
+            return entry && entry->codePage ? entry->codePage : m_codePage;
         }
-        return codeTable()[byte];
-    }
-
-    // The table that decodes bytes in the current font: its own code page, or the document's.
-    const std::array<char16_t, 256> &codeTable()
-    {
-        if (m_tableFont != m_state.font) {
-            int codePage = m_codePage;
+        if (m_codePageFont != m_state.font) {
+            m_fontCodePage = m_codePage;
             const auto it = m_fonts.constFind(m_state.font);
             if (it != m_fonts.cend() && it->codePage != 0)
-                codePage = it->codePage;
-            m_table = &CodePages::table(codePage);
-            m_tableFont = m_state.font;
+                m_fontCodePage = it->codePage;
+            m_codePageFont = m_state.font;
         }
-        return *m_table;
+        return m_fontCodePage;
+    }
+
+    // Makes m_table or m_decoder decode the given code page; one Qt knows no converter for
+    // reads as Latin-1, so that every byte still stays one character.
+    void useCodePage(int codePage)
+    {
+        if (codePage == m_decodedCodePage)
+            return;
+        flushBytes();
+        m_decodedCodePage = codePage;
+        m_decoder = nullptr;
+        m_table = CodePages::table(codePage);
+        if (m_table)
+            return;
+        auto it = m_decoders.find(codePage);
+        if (it == m_decoders.end())
+            it = m_decoders.emplace(codePage, CodePages::decoder(codePage)).first;
+        if (it->second.isValid())
+            m_decoder = &it->second;
+        else
+            m_table = &CodePages::latin1();
     }
 
     // Text of a new format ends the run so far.
@@ -808,8 +910,17 @@ private:
 
     QHash<int, FontEntry> m_fonts;
     std::optional<int> m_fontNumber;   // the font table entry being read
-    std::optional<int> m_tableFont;    // the font m_table was chosen for
+    std::optional<int> m_codePageFont; // the font m_fontCodePage was found for
+    int m_fontCodePage = 0;
+    int m_decodedCodePage = -1;        // the code page m_table or m_decoder decodes
     const std::array<char16_t, 256> *m_table = nullptr;
+    QStringDecoder *m_decoder = nullptr;
+    std::map<int, QStringDecoder> m_decoders;
+    QByteArray m_bytes;                // bytes for m_decoder, not yet decoded
+
+    bool m_atGroupStart = false;       // nothing but the brace has been read in this group
+    bool m_starred = false;            // \* at the group's start, awaiting its word
+    int m_footnotes = 0;               // automatic footnote numbers shown so far
 
     std::vector<char16_t> m_run;
     quint64 m_runKey = 0;
