@@ -4,8 +4,10 @@
 // With --write DIR it only writes our plain text of each given file to DIR/NAME.txt.
 //
 // Both texts are normalised alike before comparing: a byte order mark dropped, CR LF and CR
-// read as LF, each line's trailing blanks and tabs dropped, no-break spaces read as blanks,
-// and empty lines at the end dropped.
+// read as LF, no-break spaces read as blanks, within each line every run of blanks and tabs
+// read as one blank and the line trimmed, empty lines at the start and end dropped. (The
+// word processor's text export indents list paragraphs with blanks where the document has
+// a label and a tab.)
 #include "Errors.h"
 #include "RtfReader.h"
 
@@ -28,13 +30,13 @@ QString normalised(QString text)
     text.replace(QChar(0x00A0), u' ');
     QStringList lines = text.split(u'\n');
     for (QString &line : lines) {
-        qsizetype end = line.size();
-        while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
-            --end;
-        line.truncate(end);
+        line.replace(u'\t', u' ');
+        line = line.simplified();
     }
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
     return lines.join(u'\n');
 }
 

@@ -45,10 +45,14 @@ constexpr int MaxUnicodeSkip = 255;
 constexpr int MaxFontNameLength = 255;
 constexpr qreal MinLinePercent = 10.0;
 constexpr qreal MaxLinePercent = 1000.0;
+constexpr int MaxListNumber = 32767;
+constexpr int MaxLabelLength = 32;
 
 // Label: the text of a list label, shown with the paragraph; a symbol font's glyph there
-// is a bullet.
-enum class Destination : quint8 { Text, Skip, FontTable, Label };
+// is a bullet. Numbering: a paragraph's \pn description, from which a label is made when
+// the writer gave none; NumberingText: the text before or after its number.
+enum class Destination : quint8 { Text, Skip, FontTable, Label, Numbering, NumberingText };
+enum class NumberStyle : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman, Bullet };
 enum class Raise : quint8 { None, Super, Sub };
 
 struct ParagraphState
@@ -91,6 +95,9 @@ enum class Word : quint8 {
     Unknown,
     // destinations
     FontTable, Skip, TextGroup, Label,
+    // old-style paragraph numbering
+    Pn, PnTextBefore, PnTextAfter, PnBullet, PnContinue, PnDecimal, PnUpperLetter, PnLowerLetter,
+    PnUpperRoman, PnLowerRoman, PnStart, PnFont,
     // document
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
     // font table entries
@@ -115,6 +122,9 @@ constexpr WordEntry Words[] = {
     // Destinations whose text is shown: a field's result, list labels.
     {"field", Word::TextGroup}, {"fldrslt", Word::TextGroup}, {"listtext", Word::Label},
     {"pntext", Word::Label},
+    {"pnlvlblt", Word::PnBullet}, {"pnlvlcont", Word::PnContinue}, {"pndec", Word::PnDecimal},
+    {"pnucltr", Word::PnUpperLetter}, {"pnlcltr", Word::PnLowerLetter}, {"pnucrm", Word::PnUpperRoman},
+    {"pnlcrm", Word::PnLowerRoman}, {"pnstart", Word::PnStart}, {"pnf", Word::PnFont},
     // Destinations whose content is never shown.
     {"colortbl", Word::Skip}, {"stylesheet", Word::Skip}, {"info", Word::Skip}, {"pict", Word::Skip},
     {"fldinst", Word::Skip}, {"shp", Word::Skip}, {"shpinst", Word::Skip}, {"shprslt", Word::Skip},
@@ -125,7 +135,7 @@ constexpr WordEntry Words[] = {
     {"ftncn", Word::Skip}, {"aftnsep", Word::Skip}, {"aftnsepc", Word::Skip}, {"aftncn", Word::Skip},
     {"annotation", Word::Skip}, {"atnid", Word::Skip}, {"atnauthor", Word::Skip}, {"atntime", Word::Skip},
     {"atnref", Word::Skip}, {"xe", Word::Skip}, {"tc", Word::Skip}, {"tcn", Word::Skip}, {"txe", Word::Skip},
-    {"rxe", Word::Skip}, {"pn", Word::Skip}, {"pntxta", Word::Skip}, {"pntxtb", Word::Skip},
+    {"rxe", Word::Skip}, {"pn", Word::Pn}, {"pntxta", Word::PnTextAfter}, {"pntxtb", Word::PnTextBefore},
     {"pnseclvl", Word::Skip}, {"listtable", Word::Skip}, {"listoverridetable", Word::Skip},
     {"revtbl", Word::Skip}, {"rsidtbl", Word::Skip}, {"filetbl", Word::Skip}, {"generator", Word::Skip},
     {"template", Word::Skip}, {"bkmkstart", Word::Skip}, {"bkmkend", Word::Skip}, {"author", Word::Skip},
@@ -346,9 +356,12 @@ private:
         m_starred = false;
         if (m_stack.empty())
             return true;
+        const Destination closed = m_state.destination;
         m_state = m_stack.back();
         m_stack.pop_back();
         m_skip = 0;
+        if (closed == Destination::Numbering && m_state.destination == Destination::Text)
+            numberingLabel();
         return m_stack.empty();
     }
 
@@ -438,15 +451,140 @@ private:
             skipped();
             return;
         }
-        if (starred && (word == Word::TextGroup || word == Word::Label) && !m_stack.empty())
+        if (starred && (word == Word::TextGroup || word == Word::Label || word == Word::Pn) && !m_stack.empty())
             m_state.destination = m_stack.back().destination;
         if (skipped() || m_state.destination == Destination::Skip)
             return;
         const int param = int(value);
         if (m_state.destination == Destination::FontTable)
             fontTableWord(word, name, hasParameter, param);
+        else if (m_state.destination == Destination::Numbering || m_state.destination == Destination::NumberingText)
+            numberingWord(word, hasParameter, param);
         else
             textWord(word, hasParameter, param);
+    }
+
+    void numberingWord(Word word, bool hasParameter, int param)
+    {
+        switch (word) {
+        case Word::PnTextBefore:
+        case Word::PnTextAfter:
+            m_state.destination = Destination::NumberingText;
+            m_numberingAfter = word == Word::PnTextAfter;
+            break;
+        case Word::PnBullet:
+            m_numbering.style = NumberStyle::Bullet;
+            break;
+        case Word::PnContinue:
+            m_numbering.continuation = true;
+            break;
+        case Word::PnDecimal:
+            m_numbering.style = NumberStyle::Decimal;
+            break;
+        case Word::PnUpperLetter:
+            m_numbering.style = NumberStyle::UpperLetter;
+            break;
+        case Word::PnLowerLetter:
+            m_numbering.style = NumberStyle::LowerLetter;
+            break;
+        case Word::PnUpperRoman:
+            m_numbering.style = NumberStyle::UpperRoman;
+            break;
+        case Word::PnLowerRoman:
+            m_numbering.style = NumberStyle::LowerRoman;
+            break;
+        case Word::PnStart:
+            if (hasParameter)
+                m_numbering.start = std::clamp(param, 0, MaxListNumber);
+            break;
+        case Word::PnFont:
+            m_numbering.font = param;
+            break;
+        case Word::Tab:
+            numberingChar(u'\t');
+            break;
+        case Word::U: {
+            const int code = param < 0 ? param + 65536 : param;
+            numberingChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+            m_skip = m_state.unicodeSkip;
+            break;
+        }
+        case Word::Uc:
+            m_state.unicodeSkip = std::clamp(param, 0, MaxUnicodeSkip);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void numberingChar(char16_t c)
+    {
+        if (m_state.destination != Destination::NumberingText || c < 0x20)
+            return;
+        QString &text = m_numberingAfter ? m_numbering.after : m_numbering.before;
+        if (text.size() < MaxLabelLength)
+            text.append(QChar(c));
+    }
+
+    // The label a \pn group describes, shown when it closes unless the writer put the
+    // paragraph's label in a \pntext or \listtext group already. Numbers run on from the
+    // paragraph before when that was numbered too.
+    void numberingLabel()
+    {
+        const Numbering n = std::exchange(m_numbering, Numbering{});
+        if (m_labelShown || n.continuation)
+            return;
+        QString label;
+        if (n.style == NumberStyle::Bullet) {
+            const auto it = m_fonts.constFind(n.font.value_or(m_state.font));
+            const bool symbol = it != m_fonts.cend() && it->symbol;
+            for (const QChar c : n.before)
+                label.append(symbol && isGlyph(c.unicode()) ? QChar(0x2022) : c);
+            if (label.isEmpty())
+                label = QChar(0x2022);
+            label += n.after;
+        } else {
+            const int number = m_numberedBefore ? std::min(m_lastNumber + 1, MaxListNumber) : n.start;
+            label = n.before + numberText(number, n.style) + n.after;
+            m_lastNumber = number;
+            m_numbered = true;
+        }
+        label += u'\t';
+        const Destination destination = std::exchange(m_state.destination, Destination::Text);
+        for (const QChar c : label)
+            putText(c.unicode());
+        m_state.destination = destination;
+        m_labelShown = true;
+    }
+
+    static QString numberText(int number, NumberStyle style)
+    {
+        switch (style) {
+        case NumberStyle::UpperLetter:
+        case NumberStyle::LowerLetter: {
+            // A to Z, then AA, BB and so on.
+            if (number < 1)
+                return QString::number(number);
+            const QChar letter(char16_t((style == NumberStyle::UpperLetter ? u'A' : u'a') + (number - 1) % 26));
+            return QString((number - 1) / 26 + 1, letter);
+        }
+        case NumberStyle::UpperRoman:
+        case NumberStyle::LowerRoman: {
+            if (number < 1 || number > 3999)
+                return QString::number(number);
+            static constexpr std::pair<int, const char *> Numerals[] = {
+                {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"},
+                {50, "L"}, {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+            QString text;
+            for (const auto &[value, numeral] : Numerals) {
+                for (; number >= value; number -= value)
+                    text += QLatin1String(numeral);
+            }
+            return style == NumberStyle::LowerRoman ? text.toLower() : text;
+        }
+        default:
+            return QString::number(number);
+        }
     }
 
     void fontTableWord(Word word, std::string_view name, bool hasParameter, int param)
@@ -499,8 +637,28 @@ private:
         case Word::TextGroup:
             break;
         case Word::Label:
-            if (s.destination == Destination::Text)
+            if (s.destination == Destination::Text) {
                 s.destination = Destination::Label;
+                m_labelShown = true;
+            }
+            break;
+        case Word::Pn:
+            if (s.destination == Destination::Text) {
+                s.destination = Destination::Numbering;
+                m_numbering = Numbering{};
+            }
+            break;
+        case Word::PnTextBefore:
+        case Word::PnTextAfter:
+        case Word::PnBullet:
+        case Word::PnContinue:
+        case Word::PnDecimal:
+        case Word::PnUpperLetter:
+        case Word::PnLowerLetter:
+        case Word::PnUpperRoman:
+        case Word::PnLowerRoman:
+        case Word::PnStart:
+        case Word::PnFont:
             break;
         case Word::Ansi:
             setCodePage(1252);
@@ -687,6 +845,10 @@ private:
         case Destination::FontTable:
             fontNameChar(c);
             break;
+        case Destination::NumberingText:
+            numberingChar(c);
+            break;
+        case Destination::Numbering:
         case Destination::Skip:
             break;
         }
@@ -821,6 +983,8 @@ private:
 
     void paragraphEnd()
     {
+        m_numberedBefore = std::exchange(m_numbered, false);
+        m_labelShown = false;
         flush();
         m_cursor.setBlockFormat(blockFormat(m_state.paragraph));
         m_cursor.insertBlock();
@@ -921,6 +1085,22 @@ private:
     bool m_atGroupStart = false;       // nothing but the brace has been read in this group
     bool m_starred = false;            // \* at the group's start, awaiting its word
     int m_footnotes = 0;               // automatic footnote numbers shown so far
+
+    struct Numbering
+    {
+        NumberStyle style = NumberStyle::Decimal;
+        int start = 1;
+        bool continuation = false;
+        std::optional<int> font;
+        QString before;
+        QString after;
+    };
+    Numbering m_numbering;             // the \pn group being read
+    bool m_numberingAfter = false;     // its text goes after the number
+    bool m_labelShown = false;         // the paragraph has its label
+    bool m_numbered = false;           // the paragraph has a number from \pn
+    bool m_numberedBefore = false;     // so had the paragraph before
+    int m_lastNumber = 0;
 
     std::vector<char16_t> m_run;
     quint64 m_runKey = 0;
