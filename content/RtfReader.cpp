@@ -3,8 +3,17 @@
 //
 // What the reader makes of the less common parts of a document:
 // - Destinations that hold no visible text (font table, colour table, style sheet, info,
-//   pictures, shapes, field instructions, headers, footers, notes, and every {\* } group)
-//   add nothing. The font table is read for names, family classes and character sets.
+//   pictures, shapes, field instructions, headers, footers, notes, and every {\* } group
+//   whose word the reader does not know) add nothing. \* counts only at a group's start.
+//   The font table is read for names, family classes, character sets and code pages.
+// - Bytes decode in the code page of their font (\fcharset, \cpg) or of the document
+//   (\ansicpg, \mac, \pc, \pca): 1251 and 1252 through our tables, every other one through
+//   Qt's converters, double-byte characters from two bytes in a row; a code page Qt does
+//   not know reads as Latin-1.
+// - List labels show as the writer wrote them (\listtext, \pntext), or as a \pn
+//   description makes them when there is no such label; in a label, a glyph of a symbol
+//   font (Symbol, Wingdings) is a bullet.
+// - A footnote's reference (\chftn) shows its number; the note itself shows nothing.
 // - Tables are flattened: every \cell ends a block holding that cell's text, so no cell
 //   text is lost and cells read in document order; \row adds nothing of its own.
 // - A field shows its \fldrslt.
@@ -122,6 +131,7 @@ constexpr WordEntry Words[] = {
     // Destinations whose text is shown: a field's result, list labels.
     {"field", Word::TextGroup}, {"fldrslt", Word::TextGroup}, {"listtext", Word::Label},
     {"pntext", Word::Label},
+    // The words of a \pn description.
     {"pnlvlblt", Word::PnBullet}, {"pnlvlcont", Word::PnContinue}, {"pndec", Word::PnDecimal},
     {"pnucltr", Word::PnUpperLetter}, {"pnlcltr", Word::PnLowerLetter}, {"pnucrm", Word::PnUpperRoman},
     {"pnlcrm", Word::PnLowerRoman}, {"pnstart", Word::PnStart}, {"pnf", Word::PnFont},
@@ -550,10 +560,8 @@ private:
             m_numbered = true;
         }
         label += u'\t';
-        const Destination destination = std::exchange(m_state.destination, Destination::Text);
         for (const QChar c : label)
             putText(c.unicode());
-        m_state.destination = destination;
         m_labelShown = true;
     }
 
