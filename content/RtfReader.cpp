@@ -293,6 +293,7 @@ private:
         const bool visible = m_state.destination == Destination::Text;
         if (visible)
             startRun();
+        bool direct = visible && m_table && m_skip == 0;
         const char *p = m_p;
         while (p < m_end) {
             quint8 b = quint8(*p);
@@ -314,11 +315,12 @@ private:
                 if (b == '\r' || b == '\n')
                     continue;
             }
-            if (visible && m_table && m_skip == 0) {
+            if (direct) {
                 if (b >= 0x20 || b == '\t')
                     m_run.push_back((*m_table)[b]);
             } else {
                 putByte(b);
+                direct = visible && m_table && m_skip == 0;  // the \u substitute may be over
             }
         }
         m_p = p;
