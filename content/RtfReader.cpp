@@ -323,6 +323,8 @@ private:
                 direct = visible && m_table && m_skip == 0;  // the \u substitute may be over
             }
         }
+        if (p == m_p)
+            unreadable();  // only text or an escape starts here; anything else is a fault of ours
         m_p = p;
     }
 
