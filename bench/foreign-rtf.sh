@@ -66,7 +66,10 @@ sample mixed en-GB "Many scripts" "English, Ελληνικά, Русский, Č
 # Ordinary documentation that Debian ships as HTML.
 n=0
 for html in /usr/share/doc/bc/bc.html /usr/share/doc/base-passwd/users-and-groups.html \
-            /usr/share/doc/fontconfig/fontconfig-user.html /usr/share/doc/bzip2/manual.html; do
+            /usr/share/doc/fontconfig/fontconfig-user.html /usr/share/doc/bzip2/manual.html \
+            /usr/share/doc/python3/python-policy.html /usr/share/doc/zlib1g-dev/examples/zlib_how.html \
+            /usr/share/doc/libffi8/html/Introduction.html /usr/share/doc/libffi8/html/The-Basics.html \
+            /usr/share/doc/libffi8/html/Primitive-Types.html /usr/share/doc/libffi8/html/Structures.html; do
     [ -f "$html" ] || continue
     n=$((n + 1))
     cp "$html" "$out/src/doc$n.html"
@@ -76,17 +79,21 @@ cd "$out/src"
 for md in *.md; do
     base=${md%.md}
     pandoc -s "$md" -o "$base.odt"
+    pandoc -s "$md" -o "$base.docx"
     pandoc -s "$md" -o "$base.html"
     pandoc -s "$md" -t rtf -o "../pandoc-$base.rtf"
 done
 for html in doc*.html; do
     [ -f "$html" ] || continue
     pandoc -s "$html" -t rtf -o "../pandoc-${html%.html}.rtf"
+    pandoc -s "$html" -o "${html%.html}.odt"
 done
 # LibreOffice writes RTF from its own documents and from HTML, and Word 97 files for wvRTF.
 soffice --headless --convert-to rtf --outdir "$out/work/odt" ./*.odt >/dev/null 2>&1
 soffice --headless --infilter="HTML (StarWriter)" --convert-to rtf --outdir "$out/work/html" ./*.html >/dev/null 2>&1
+soffice --headless --convert-to rtf --outdir "$out/work/docx" ./*.docx >/dev/null 2>&1
 for f in "$out"/work/odt/*.rtf; do cp "$f" "$out/lo-$(basename "$f")"; done
+for f in "$out"/work/docx/*.rtf; do cp "$f" "$out/lodocx-$(basename "$f")"; done
 for f in "$out"/work/html/*.rtf; do cp "$f" "$out/lohtml-$(basename "$f")"; done
 if command -v wvRTF >/dev/null; then
     soffice --headless --convert-to doc --outdir "$out/work/doc" ./*.odt >/dev/null 2>&1

@@ -112,7 +112,7 @@ enum class Word : quint8 {
     // font table entries
     F, FCharset, Cpg, FamilyClass,
     // characters and breaks
-    Par, Line, Cell, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, EmSpace,
+    Par, Break, Line, Cell, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, EmSpace,
     EnSpace, QmSpace, U, Uc, Bin, Chftn,
     // character formatting
     Plain, B, I, Super, Sub, NoSuperSub, Fs,
@@ -163,7 +163,7 @@ constexpr WordEntry Words[] = {
     {"fscript", Word::FamilyClass}, {"fdecor", Word::FamilyClass}, {"ftech", Word::FamilyClass},
     {"fbidi", Word::FamilyClass},
     // characters and breaks
-    {"par", Word::Par}, {"sect", Word::Par}, {"page", Word::Par}, {"line", Word::Line},
+    {"par", Word::Par}, {"sect", Word::Break}, {"page", Word::Break}, {"line", Word::Line},
     {"cell", Word::Cell}, {"nestcell", Word::Cell}, {"tab", Word::Tab}, {"emdash", Word::EmDash},
     {"endash", Word::EnDash}, {"lquote", Word::LQuote}, {"rquote", Word::RQuote},
     {"ldblquote", Word::LDblQuote}, {"rdblquote", Word::RDblQuote}, {"bullet", Word::Bullet},
@@ -701,6 +701,12 @@ private:
             break;
         case Word::Par:
             paragraphEnd();
+            break;
+        case Word::Break:
+            // A section or page break ends the paragraph it stands in, but makes no empty
+            // one of its own after a paragraph end.
+            if (!m_run.empty() || !m_cursor.atBlockStart())
+                paragraphEnd();
             break;
         case Word::Cell:
             paragraphEnd();

@@ -101,6 +101,14 @@ private slots:
         QCOMPARE(plainText(rtf), expected);
     }
 
+    // Other writers put \sect and \page after \par; only a paragraph with text ends there.
+    void breaks()
+    {
+        QCOMPARE(plainText(R"({\rtf1 a\par\sect b\par c\page d\par\page e\sect f\par})"),
+                 u"a\u2029b\u2029c\u2029d\u2029e\u2029f\u2029"_qs);
+        QCOMPARE(plainText(R"({\rtf1\page\sect a{\b\page}\sect b})"), u"a\u2029b"_qs);
+    }
+
     // "\'hh" has one reader for every place it stands: running text, \u substitutes, font
     // names, labels and their \pn text, field results.
     void escapesEverywhere()
