@@ -1,13 +1,15 @@
 // tarvel-rtfcompare: reads every RTF file of a folder with our reader and compares its plain
 // text with the plain text another word processor made of the same file (NAME.rtf beside
-// NAME.txt, UTF-8). Prints one line per differing file, then the share read identically.
+// NAME.txt, UTF-8). Prints one line per differing file, then the share read identically;
+// a file that the other made no text of counts apart, by whether our reader refuses it too.
 // With --write DIR it only writes our plain text of each given file to DIR/NAME.txt.
 //
 // Both texts are normalised alike before comparing: a byte order mark dropped, CR LF and CR
 // read as LF, no-break spaces read as blanks, within each line every run of blanks and tabs
 // read as one blank and the line trimmed, empty lines at the start and end dropped. (The
 // word processor's text export indents list paragraphs with blanks where the document has
-// a label and a tab.)
+// a label and a tab.) With --no-empty-lines every empty line is dropped as well, for word
+// processors whose text export puts one between paragraphs (AbiWord).
 #include "Errors.h"
 #include "RtfReader.h"
 
@@ -21,6 +23,8 @@
 #include <optional>
 
 namespace {
+bool dropEmptyLines = false;
+
 QString normalised(QString text)
 {
     if (text.startsWith(QChar(0xFEFF)))
@@ -33,6 +37,8 @@ QString normalised(QString text)
         line.replace(u'\t', u' ');
         line = line.simplified();
     }
+    if (dropEmptyLines)
+        lines.removeAll(QString());
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     while (!lines.isEmpty() && lines.first().isEmpty())
@@ -73,6 +79,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args[0] == u"--no-empty-lines") {
+        dropEmptyLines = true;
+        args.removeFirst();
+    }
     QTextStream out(stdout);
     if (args.size() >= 2 && args[0] == u"--write") {
         const QDir target(args[1]);
@@ -89,15 +99,20 @@ int main(int argc, char **argv)
         return failed ? 1 : 0;
     }
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: tarvel-rtfcompare FOLDER | --write DIR FILE...\n");
+        std::fprintf(stderr, "usage: tarvel-rtfcompare [--no-empty-lines] FOLDER | --write DIR FILE...\n");
         return 2;
     }
     const QDir folder(args[0]);
-    int total = 0, same = 0;
+    int total = 0, same = 0, bothRefuse = 0, onlyTheyRefuse = 0;
     for (const QString &name : folder.entryList({u"*.rtf"_qs}, QDir::Files, QDir::Name)) {
         QFile theirsFile(folder.filePath(QFileInfo(name).completeBaseName() + u".txt"_qs));
-        if (!theirsFile.open(QIODevice::ReadOnly))
+        if (!theirsFile.open(QIODevice::ReadOnly)) {
+            if (ourText(folder.filePath(name)))
+                ++onlyTheyRefuse;
+            else
+                ++bothRefuse;
             continue;
+        }
         ++total;
         const QString theirs = normalised(QString::fromUtf8(theirsFile.readAll()));
         const std::optional<QString> ours = ourText(folder.filePath(name));
@@ -115,5 +130,8 @@ int main(int argc, char **argv)
                .arg(same)
                .arg(total)
                .arg(total ? 100.0 * same / total : 0.0, 0, 'f', 1);
+    out << QStringLiteral("no text from the other: %1, of which our reader refuses %2\n")
+               .arg(bothRefuse + onlyTheyRefuse)
+               .arg(bothRefuse);
     return 0;
 }
