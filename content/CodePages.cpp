@@ -1,6 +1,9 @@
-// Single-byte code pages of the documents: the upper halves of Windows-1251 and
-// Windows-1252, and how an RTF font character set or code page number selects one.
+// Code pages of RTF documents: the upper halves of Windows-1251 and Windows-1252, the names
+// under which Qt's converters know the others, and how an RTF font character set selects
+// a code page.
 #include "CodePages.h"
+
+#include <QByteArray>
 
 namespace {
 // Bytes 0x80 to 0xFF; a byte with no character in the code page reads as U+FFFD.
@@ -57,18 +60,60 @@ constexpr std::array<char16_t, 256> Cp1252Table = makeTable(Cp1252High);
 constexpr std::array<char16_t, 256> Latin1Table = makeTable(nullptr);
 } // namespace
 
-const std::array<char16_t, 256> &CodePages::table(int codePage)
+const std::array<char16_t, 256> *CodePages::table(int codePage)
 {
     switch (codePage) {
     case 1251:
-        return Cp1251Table;
+        return &Cp1251Table;
     case 1252:
-        return Cp1252Table;
+        return &Cp1252Table;
     default:
-        // Code pages without a table of their own read as Latin-1: every byte stays one
-        // character, so positions in the text never depend on a missing table.
-        return Latin1Table;
+        return nullptr;
     }
+}
+
+const std::array<char16_t, 256> &CodePages::latin1()
+{
+    return Latin1Table;
+}
+
+QStringDecoder CodePages::decoder(int codePage)
+{
+    QByteArray name;
+    switch (codePage) {
+    case 10000: name = "macintosh"; break;
+    case 10001: name = "Shift_JIS"; break;   // Mac Japanese is Shift_JIS with a few more marks
+    case 10002: name = "Big5"; break;
+    case 10003: name = "EUC-KR"; break;
+    case 10006: name = "x-mac-greek"; break;
+    case 10007: name = "x-mac-cyrillic"; break;
+    case 10008: name = "GB2312"; break;
+    case 10029: name = "x-mac-centraleurroman"; break;
+    case 10081: name = "x-mac-turkish"; break;
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 865:
+    case 866:
+    case 869:
+        name = "IBM" + QByteArray::number(codePage);
+        break;
+    case 20127: name = "US-ASCII"; break;
+    case 65001: name = "UTF-8"; break;
+    default:
+        if (codePage >= 28591 && codePage <= 28606)
+            name = "ISO-8859-" + QByteArray::number(codePage - 28590);
+        else
+            name = "windows-" + QByteArray::number(codePage);
+        break;
+    }
+    return QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
 }
 
 unsigned char CodePages::byteFor(int codePage, char32_t c)
@@ -77,9 +122,11 @@ unsigned char CodePages::byteFor(int codePage, char32_t c)
         return 0;
     if (c < 0x80)
         return static_cast<unsigned char>(c);  // ASCII is the same in every table
-    const std::array<char16_t, 256> &characters = table(codePage);
+    const std::array<char16_t, 256> *characters = table(codePage);
+    if (!characters)
+        return 0;
     for (int byte = 0x80; byte < 256; ++byte) {
-        if (characters[byte] == c)
+        if ((*characters)[byte] == c)
             return static_cast<unsigned char>(byte);
     }
     return 0;
@@ -91,7 +138,20 @@ int CodePages::forCharset(int charset)
     case 0:    // ANSI: the document's own code page
     case 1:    // default
         return 0;
+    case 2:    // symbol: glyph numbers, not characters
+        return 0;
     case 77:   return 10000;
+    case 78:   return 10001;
+    case 79:   return 10003;
+    case 80:   return 10008;
+    case 81:   return 10002;
+    case 83:   return 10005;
+    case 84:   return 10004;
+    case 85:   return 10006;
+    case 86:   return 10081;
+    case 87:   return 10021;
+    case 88:   return 10029;
+    case 89:   return 10007;
     case 128:  return 932;
     case 129:  return 949;
     case 134:  return 936;
@@ -105,6 +165,7 @@ int CodePages::forCharset(int charset)
     case 204:  return 1251;
     case 222:  return 874;
     case 238:  return 1250;
+    case 254:  return 437;
     case 255:  return 437;
     default:   return 0;
     }

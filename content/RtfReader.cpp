@@ -3,8 +3,17 @@
 //
 // What the reader makes of the less common parts of a document:
 // - Destinations that hold no visible text (font table, colour table, style sheet, info,
-//   pictures, shapes, field instructions, headers, footers, notes, and every {\* } group)
-//   add nothing. The font table is read for names, family classes and character sets.
+//   pictures, shapes, field instructions, headers, footers, notes, and every {\* } group
+//   whose word the reader does not know) add nothing. \* counts only at a group's start.
+//   The font table is read for names, family classes, character sets and code pages.
+// - Bytes decode in the code page of their font (\fcharset, \cpg) or of the document
+//   (\ansicpg, \mac, \pc, \pca): 1251 and 1252 through our tables, every other one through
+//   Qt's converters, double-byte characters from two bytes in a row; a code page Qt does
+//   not know reads as Latin-1.
+// - List labels show as the writer wrote them (\listtext, \pntext), or as a \pn
+//   description makes them when there is no such label; in a label, a glyph of a symbol
+//   font (Symbol, Wingdings) is a bullet.
+// - A footnote's reference (\chftn) shows its number; the note itself shows nothing.
 // - Tables are flattened: every \cell ends a block holding that cell's text, so no cell
 //   text is lost and cells read in document order; \row adds nothing of its own.
 // - A field shows its \fldrslt.
@@ -28,7 +37,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -43,8 +54,14 @@ constexpr int MaxUnicodeSkip = 255;
 constexpr int MaxFontNameLength = 255;
 constexpr qreal MinLinePercent = 10.0;
 constexpr qreal MaxLinePercent = 1000.0;
+constexpr int MaxListNumber = 32767;
+constexpr int MaxLabelLength = 32;
 
-enum class Destination : quint8 { Text, Skip, FontTable };
+// Label: the text of a list label, shown with the paragraph; a symbol font's glyph there
+// is a bullet. Numbering: a paragraph's \pn description, from which a label is made when
+// the writer gave none; NumberingText: the text before or after its number.
+enum class Destination : quint8 { Text, Skip, FontTable, Label, Numbering, NumberingText };
+enum class NumberStyle : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman, Bullet };
 enum class Raise : quint8 { None, Super, Sub };
 
 struct ParagraphState
@@ -86,14 +103,17 @@ struct GroupState
 enum class Word : quint8 {
     Unknown,
     // destinations
-    FontTable, Skip,
+    FontTable, Skip, TextGroup, Label,
+    // old-style paragraph numbering
+    Pn, PnTextBefore, PnTextAfter, PnBullet, PnContinue, PnDecimal, PnUpperLetter, PnLowerLetter,
+    PnUpperRoman, PnLowerRoman, PnStart, PnFont,
     // document
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
     // font table entries
     F, FCharset, Cpg, FamilyClass,
     // characters and breaks
-    Par, Line, Cell, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, EmSpace,
-    EnSpace, QmSpace, U, Uc, Bin,
+    Par, Break, Line, Cell, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, EmSpace,
+    EnSpace, QmSpace, U, Uc, Bin, Chftn,
     // character formatting
     Plain, B, I, Super, Sub, NoSuperSub, Fs,
     // paragraph formatting
@@ -108,6 +128,13 @@ struct WordEntry
 
 constexpr WordEntry Words[] = {
     {"fonttbl", Word::FontTable},
+    // Destinations whose text is shown: a field's result, list labels.
+    {"field", Word::TextGroup}, {"fldrslt", Word::TextGroup}, {"listtext", Word::Label},
+    {"pntext", Word::Label},
+    // The words of a \pn description.
+    {"pnlvlblt", Word::PnBullet}, {"pnlvlcont", Word::PnContinue}, {"pndec", Word::PnDecimal},
+    {"pnucltr", Word::PnUpperLetter}, {"pnlcltr", Word::PnLowerLetter}, {"pnucrm", Word::PnUpperRoman},
+    {"pnlcrm", Word::PnLowerRoman}, {"pnstart", Word::PnStart}, {"pnf", Word::PnFont},
     // Destinations whose content is never shown.
     {"colortbl", Word::Skip}, {"stylesheet", Word::Skip}, {"info", Word::Skip}, {"pict", Word::Skip},
     {"fldinst", Word::Skip}, {"shp", Word::Skip}, {"shpinst", Word::Skip}, {"shprslt", Word::Skip},
@@ -118,7 +145,7 @@ constexpr WordEntry Words[] = {
     {"ftncn", Word::Skip}, {"aftnsep", Word::Skip}, {"aftnsepc", Word::Skip}, {"aftncn", Word::Skip},
     {"annotation", Word::Skip}, {"atnid", Word::Skip}, {"atnauthor", Word::Skip}, {"atntime", Word::Skip},
     {"atnref", Word::Skip}, {"xe", Word::Skip}, {"tc", Word::Skip}, {"tcn", Word::Skip}, {"txe", Word::Skip},
-    {"rxe", Word::Skip}, {"pn", Word::Skip}, {"pntxta", Word::Skip}, {"pntxtb", Word::Skip},
+    {"rxe", Word::Skip}, {"pn", Word::Pn}, {"pntxta", Word::PnTextAfter}, {"pntxtb", Word::PnTextBefore},
     {"pnseclvl", Word::Skip}, {"listtable", Word::Skip}, {"listoverridetable", Word::Skip},
     {"revtbl", Word::Skip}, {"rsidtbl", Word::Skip}, {"filetbl", Word::Skip}, {"generator", Word::Skip},
     {"template", Word::Skip}, {"bkmkstart", Word::Skip}, {"bkmkend", Word::Skip}, {"author", Word::Skip},
@@ -136,12 +163,12 @@ constexpr WordEntry Words[] = {
     {"fscript", Word::FamilyClass}, {"fdecor", Word::FamilyClass}, {"ftech", Word::FamilyClass},
     {"fbidi", Word::FamilyClass},
     // characters and breaks
-    {"par", Word::Par}, {"sect", Word::Par}, {"page", Word::Par}, {"line", Word::Line},
+    {"par", Word::Par}, {"sect", Word::Break}, {"page", Word::Break}, {"line", Word::Line},
     {"cell", Word::Cell}, {"nestcell", Word::Cell}, {"tab", Word::Tab}, {"emdash", Word::EmDash},
     {"endash", Word::EnDash}, {"lquote", Word::LQuote}, {"rquote", Word::RQuote},
     {"ldblquote", Word::LDblQuote}, {"rdblquote", Word::RDblQuote}, {"bullet", Word::Bullet},
     {"emspace", Word::EmSpace}, {"enspace", Word::EnSpace}, {"qmspace", Word::QmSpace}, {"u", Word::U},
-    {"uc", Word::Uc}, {"bin", Word::Bin},
+    {"uc", Word::Uc}, {"bin", Word::Bin}, {"chftn", Word::Chftn},
     // character formatting
     {"plain", Word::Plain}, {"b", Word::B}, {"i", Word::I}, {"super", Word::Super}, {"sub", Word::Sub},
     {"nosupersub", Word::NoSuperSub}, {"fs", Word::Fs},
@@ -169,6 +196,7 @@ struct FontEntry
     QString name;
     QString familyClass;
     int codePage = 0;       // 0: the document's code page
+    bool symbol = false;    // bytes are glyph numbers of a symbol font
     bool nameComplete = false;
 };
 
@@ -202,6 +230,7 @@ public:
         checkHeader();
         m_cursor.beginEditBlock();
         parse();
+        flushBytes();
         flush();
         m_cursor.setBlockFormat(blockFormat(m_state.paragraph));
         m_cursor.endEditBlock();
@@ -234,7 +263,9 @@ private:
                     return;  // the root group is closed: anything after it is no part of the document
                 break;
             case '\\':
-                if (!(plainText() && textRun())) {
+                if (m_end - m_p >= 2 && m_p[1] == '\'') {
+                    takeText();
+                } else {
                     ++m_p;
                     control();
                 }
@@ -244,65 +275,107 @@ private:
                 ++m_p;
                 break;
             default:
-                if (!(plainText() && textRun()))
-                    putChar(decode(quint8(*m_p++)));
+                takeText();
                 break;
             }
         }
         unreadable();  // the stream ended inside a group
     }
 
-    bool plainText() const { return m_state.destination == Destination::Text && m_skip == 0; }
-
-    // The bulk of a document: visible characters and code-page escapes up to the next
-    // brace or other control, decoded straight into the run. Anything it does not take
-    // (a malformed escape included) is left to the general path. Returns whether it
-    // took anything.
-    bool textRun()
+    // Text bytes and code-page escapes up to the next brace or other control: the one place
+    // where "\'hh" is read. In visible text outside \u substitutes, bytes of a code page
+    // with a table go straight into the run; everything else goes through putByte.
+    void takeText()
     {
-        const auto &table = codeTable();
-        startRun();
+        m_atGroupStart = false;
+        m_starred = false;
+        useCodePage(byteCodePage());
+        const bool visible = m_state.destination == Destination::Text;
+        if (visible)
+            startRun();
+        bool direct = visible && m_table && m_skip == 0;
         const char *p = m_p;
         while (p < m_end) {
-            const quint8 b = quint8(*p);
-            if (b >= 0x20 && b != '\\' && b != '{' && b != '}') {
-                m_run.push_back(table[b]);
-                ++p;
-            } else if (b == '\\' && m_end - p >= 4 && p[1] == '\'') {
+            quint8 b = quint8(*p);
+            if (b == '\\') {
+                if (m_end - p < 2 || p[1] != '\'')
+                    break;
+                if (m_end - p < 4)
+                    unreadable();
                 const int hi = hexValue(p[2]);
                 const int lo = hexValue(p[3]);
                 if (hi < 0 || lo < 0)
-                    break;
-                const int byte = hi * 16 + lo;
-                if (byte >= 0x20 || byte == '\t')
-                    m_run.push_back(table[byte]);
+                    unreadable();
+                b = quint8(hi * 16 + lo);
                 p += 4;
-            } else if (b == '\r' || b == '\n') {
-                ++p;
-            } else {
+            } else if (b == '{' || b == '}') {
                 break;
+            } else {
+                ++p;
+                if (b == '\r' || b == '\n')
+                    continue;
+            }
+            if (direct) {
+                if (b >= 0x20 || b == '\t')
+                    m_run.push_back((*m_table)[b]);
+            } else {
+                putByte(b);
+                direct = visible && m_table && m_skip == 0;  // the \u substitute may be over
             }
         }
-        const bool took = p != m_p;
+        if (p == m_p)
+            unreadable();  // only text or an escape starts here; anything else is a fault of ours
         m_p = p;
-        return took;
+    }
+
+    // A byte of the current destination, subject to \u skipping. Bytes of a code page
+    // without a table wait in m_bytes, so that a double-byte character written as two
+    // escapes decodes as one; the next control or brace decodes them.
+    void putByte(quint8 b)
+    {
+        if (skipped() || m_state.destination == Destination::Skip)
+            return;
+        useCodePage(byteCodePage());
+        if (m_decoder)
+            m_bytes.push_back(char(b));
+        else if (b >= 0x20 || b == '\t')
+            putDecoded((*m_table)[b]);
+    }
+
+    void flushBytes()
+    {
+        if (m_bytes.isEmpty())
+            return;
+        const QString text = m_decoder->decode(m_bytes);
+        m_bytes.clear();
+        for (const QChar c : text)
+            putDecoded(c.unicode());
     }
 
     void openGroup()
     {
         if (m_stack.size() >= size_t(RtfReader::MaxGroupDepth))
             unreadable();
+        flushBytes();
         m_stack.push_back(m_state);
         m_skip = 0;
+        m_atGroupStart = true;
+        m_starred = false;
     }
 
     bool closeGroup()
     {
+        flushBytes();
+        m_atGroupStart = false;
+        m_starred = false;
         if (m_stack.empty())
             return true;
+        const Destination closed = m_state.destination;
         m_state = m_stack.back();
         m_stack.pop_back();
         m_skip = 0;
+        if (closed == Destination::Numbering && m_state.destination == Destination::Text)
+            numberingLabel();
         return m_stack.empty();
     }
 
@@ -316,23 +389,14 @@ private:
             return;
         }
         ++m_p;
-        switch (c) {
-        case '\'': {
-            if (m_end - m_p < 2)
-                unreadable();
-            const int hi = hexValue(m_p[0]);
-            const int lo = hexValue(m_p[1]);
-            if (hi < 0 || lo < 0)
-                unreadable();
-            m_p += 2;
-            putChar(decode(quint8(hi * 16 + lo)));
+        const bool atGroupStart = std::exchange(m_atGroupStart, false);
+        m_starred = false;
+        if (c == '\\' || c == '{' || c == '}') {
+            putByte(quint8(c));  // a byte like any other: it may end a double-byte character
             return;
         }
-        case '\\':
-        case '{':
-        case '}':
-            putChar(char16_t(c));
-            return;
+        flushBytes();
+        switch (c) {
         case '~':
             putChar(0x00A0);
             return;
@@ -347,14 +411,22 @@ private:
         }
         if (skipped())
             return;
-        if (c == '*')
-            m_state.destination = Destination::Skip;
-        else if (c == '\r' || c == '\n')
+        if (c == '*') {
+            // Only at the start of a group does \* mark it as a destination to skip unless
+            // the reader knows the word that follows; anywhere else it means nothing.
+            if (atGroupStart) {
+                m_state.destination = Destination::Skip;
+                m_starred = true;
+            }
+        } else if (c == '\r' || c == '\n')
             paragraphEnd();
     }
 
     void controlWord()
     {
+        flushBytes();
+        const bool starred = std::exchange(m_starred, false);
+        m_atGroupStart = false;
         const char *start = m_p;
         while (m_p < m_end && isLetter(*m_p))
             ++m_p;
@@ -393,13 +465,138 @@ private:
             skipped();
             return;
         }
+        if (starred && (word == Word::TextGroup || word == Word::Label || word == Word::Pn) && !m_stack.empty())
+            m_state.destination = m_stack.back().destination;
         if (skipped() || m_state.destination == Destination::Skip)
             return;
         const int param = int(value);
         if (m_state.destination == Destination::FontTable)
             fontTableWord(word, name, hasParameter, param);
+        else if (m_state.destination == Destination::Numbering || m_state.destination == Destination::NumberingText)
+            numberingWord(word, hasParameter, param);
         else
             textWord(word, hasParameter, param);
+    }
+
+    void numberingWord(Word word, bool hasParameter, int param)
+    {
+        switch (word) {
+        case Word::PnTextBefore:
+        case Word::PnTextAfter:
+            m_state.destination = Destination::NumberingText;
+            m_numberingAfter = word == Word::PnTextAfter;
+            break;
+        case Word::PnBullet:
+            m_numbering.style = NumberStyle::Bullet;
+            break;
+        case Word::PnContinue:
+            m_numbering.continuation = true;
+            break;
+        case Word::PnDecimal:
+            m_numbering.style = NumberStyle::Decimal;
+            break;
+        case Word::PnUpperLetter:
+            m_numbering.style = NumberStyle::UpperLetter;
+            break;
+        case Word::PnLowerLetter:
+            m_numbering.style = NumberStyle::LowerLetter;
+            break;
+        case Word::PnUpperRoman:
+            m_numbering.style = NumberStyle::UpperRoman;
+            break;
+        case Word::PnLowerRoman:
+            m_numbering.style = NumberStyle::LowerRoman;
+            break;
+        case Word::PnStart:
+            if (hasParameter)
+                m_numbering.start = std::clamp(param, 0, MaxListNumber);
+            break;
+        case Word::PnFont:
+            m_numbering.font = param;
+            break;
+        case Word::Tab:
+            numberingChar(u'\t');
+            break;
+        case Word::U: {
+            const int code = param < 0 ? param + 65536 : param;
+            numberingChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+            m_skip = m_state.unicodeSkip;
+            break;
+        }
+        case Word::Uc:
+            m_state.unicodeSkip = std::clamp(param, 0, MaxUnicodeSkip);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void numberingChar(char16_t c)
+    {
+        if (m_state.destination != Destination::NumberingText || c < 0x20)
+            return;
+        QString &text = m_numberingAfter ? m_numbering.after : m_numbering.before;
+        if (text.size() < MaxLabelLength)
+            text.append(QChar(c));
+    }
+
+    // The label a \pn group describes, shown when it closes unless the writer put the
+    // paragraph's label in a \pntext or \listtext group already. Numbers run on from the
+    // paragraph before when that was numbered too.
+    void numberingLabel()
+    {
+        const Numbering n = std::exchange(m_numbering, Numbering{});
+        if (m_labelShown || n.continuation)
+            return;
+        QString label;
+        if (n.style == NumberStyle::Bullet) {
+            const auto it = m_fonts.constFind(n.font.value_or(m_state.font));
+            const bool symbol = it != m_fonts.cend() && it->symbol;
+            for (const QChar c : n.before)
+                label.append(symbol && isGlyph(c.unicode()) ? QChar(0x2022) : c);
+            if (label.isEmpty())
+                label = QChar(0x2022);
+            label += n.after;
+        } else {
+            const int number = m_numberedBefore ? std::min(m_lastNumber + 1, MaxListNumber) : n.start;
+            label = n.before + numberText(number, n.style) + n.after;
+            m_lastNumber = number;
+            m_numbered = true;
+        }
+        label += u'\t';
+        for (const QChar c : label)
+            putText(c.unicode());
+        m_labelShown = true;
+    }
+
+    static QString numberText(int number, NumberStyle style)
+    {
+        switch (style) {
+        case NumberStyle::UpperLetter:
+        case NumberStyle::LowerLetter: {
+            // A to Z, then AA, BB and so on.
+            if (number < 1)
+                return QString::number(number);
+            const QChar letter(char16_t((style == NumberStyle::UpperLetter ? u'A' : u'a') + (number - 1) % 26));
+            return QString((number - 1) / 26 + 1, letter);
+        }
+        case NumberStyle::UpperRoman:
+        case NumberStyle::LowerRoman: {
+            if (number < 1 || number > 3999)
+                return QString::number(number);
+            static constexpr std::pair<int, const char *> Numerals[] = {
+                {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"},
+                {50, "L"}, {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+            QString text;
+            for (const auto &[value, numeral] : Numerals) {
+                for (; number >= value; number -= value)
+                    text += QLatin1String(numeral);
+            }
+            return style == NumberStyle::LowerRoman ? text.toLower() : text;
+        }
+        default:
+            return QString::number(number);
+        }
     }
 
     void fontTableWord(Word word, std::string_view name, bool hasParameter, int param)
@@ -414,8 +611,10 @@ private:
             fontsChanged();
             break;
         case Word::FCharset:
-            if (FontEntry *entry = currentFont())
+            if (FontEntry *entry = currentFont()) {
                 entry->codePage = CodePages::forCharset(param);
+                entry->symbol = entry->symbol || CodePages::isSymbolCharset(param);
+            }
             fontsChanged();
             break;
         case Word::Cpg:
@@ -447,6 +646,32 @@ private:
         case Word::Skip:
             s.destination = Destination::Skip;
             break;
+        case Word::TextGroup:
+            break;
+        case Word::Label:
+            if (s.destination == Destination::Text) {
+                s.destination = Destination::Label;
+                m_labelShown = true;
+            }
+            break;
+        case Word::Pn:
+            if (s.destination == Destination::Text) {
+                s.destination = Destination::Numbering;
+                m_numbering = Numbering{};
+            }
+            break;
+        case Word::PnTextBefore:
+        case Word::PnTextAfter:
+        case Word::PnBullet:
+        case Word::PnContinue:
+        case Word::PnDecimal:
+        case Word::PnUpperLetter:
+        case Word::PnLowerLetter:
+        case Word::PnUpperRoman:
+        case Word::PnLowerRoman:
+        case Word::PnStart:
+        case Word::PnFont:
+            break;
         case Word::Ansi:
             setCodePage(1252);
             break;
@@ -476,6 +701,12 @@ private:
             break;
         case Word::Par:
             paragraphEnd();
+            break;
+        case Word::Break:
+            // A section or page break ends the paragraph it stands in, but makes no empty
+            // one of its own after a paragraph end.
+            if (!m_run.empty() || !m_cursor.atBlockStart())
+                paragraphEnd();
             break;
         case Word::Cell:
             paragraphEnd();
@@ -526,6 +757,11 @@ private:
             s.unicodeSkip = std::clamp(param, 0, MaxUnicodeSkip);
             break;
         case Word::Bin:
+            break;
+        case Word::Chftn:
+            // The automatic number of a footnote; its text is no part of the page's text.
+            for (const QChar digit : QString::number(++m_footnotes))
+                putText(digit.unicode());
             break;
         case Word::Plain:
             s.bold = false;
@@ -610,16 +846,43 @@ private:
     {
         if (skipped())
             return;
+        flushBytes();
+        putDecoded(c);
+    }
+
+    // A decoded character of the current destination.
+    void putDecoded(char16_t c)
+    {
         switch (m_state.destination) {
         case Destination::Text:
             putText(c);
             break;
+        case Destination::Label:
+            putText(symbolFont() && isGlyph(c) ? char16_t(0x2022) : c);
+            break;
         case Destination::FontTable:
             fontNameChar(c);
             break;
+        case Destination::NumberingText:
+            numberingChar(c);
+            break;
+        case Destination::Numbering:
         case Destination::Skip:
             break;
         }
+    }
+
+    // A glyph number of a symbol font, as a byte or in the private-use block that such
+    // fonts map to; in a list label it stands for a bullet.
+    static bool isGlyph(char16_t c)
+    {
+        return (c > 0x20 && c <= 0xFF) || (c > 0xF020 && c <= 0xF0FF);
+    }
+
+    bool symbolFont() const
+    {
+        const auto it = m_fonts.constFind(m_state.font);
+        return it != m_fonts.cend() && it->symbol;
     }
 
     // A character of the visible text. The characters that QTextDocument takes for
@@ -647,6 +910,10 @@ private:
         if (c == u';') {
             entry->name = entry->name.trimmed();
             entry->nameComplete = true;
+            for (const char *face : {"Symbol", "Wingdings", "Wingdings 2", "Wingdings 3", "Webdings"}) {
+                if (entry->name.compare(QLatin1String(face), Qt::CaseInsensitive) == 0)
+                    entry->symbol = true;
+            }
         } else if (entry->name.size() < MaxFontNameLength && c >= 0x20) {
             entry->name.append(QChar(c));
         }
@@ -665,37 +932,52 @@ private:
     {
         m_formats.clear();
         m_lastFormatKey.reset();
-        m_tableFont.reset();
+        m_codePageFont.reset();
     }
 
     void setCodePage(int codePage)
     {
         m_codePage = codePage;
-        m_tableFont.reset();
+        m_codePageFont.reset();
     }
 
-    // A byte of text; font names in the font table follow the code page of their own entry.
-    char16_t decode(quint8 byte)
+    // The code page of the bytes at hand: a font name's is that of its own entry, text's
+    // that of the current font, or the document's.
+    int byteCodePage()
     {
         if (m_state.destination == Destination::FontTable) {
             const FontEntry *entry = currentFont();
-            return CodePages::table(entry && entry->codePage ? entry->codePage : m_codePage)[byte];
+            return entry && entry->codePage ? entry->codePage : m_codePage;
         }
-        return codeTable()[byte];
-    }
-
-    // The table that decodes bytes in the current font: its own code page, or the document's.
-    const std::array<char16_t, 256> &codeTable()
-    {
-        if (m_tableFont != m_state.font) {
-            int codePage = m_codePage;
+        if (m_codePageFont != m_state.font) {
+            m_fontCodePage = m_codePage;
             const auto it = m_fonts.constFind(m_state.font);
             if (it != m_fonts.cend() && it->codePage != 0)
-                codePage = it->codePage;
-            m_table = &CodePages::table(codePage);
-            m_tableFont = m_state.font;
+                m_fontCodePage = it->codePage;
+            m_codePageFont = m_state.font;
         }
-        return *m_table;
+        return m_fontCodePage;
+    }
+
+    // Makes m_table or m_decoder decode the given code page; one Qt knows no converter for
+    // reads as Latin-1, so that every byte still stays one character.
+    void useCodePage(int codePage)
+    {
+        if (codePage == m_decodedCodePage)
+            return;
+        flushBytes();
+        m_decodedCodePage = codePage;
+        m_decoder = nullptr;
+        m_table = CodePages::table(codePage);
+        if (m_table)
+            return;
+        auto it = m_decoders.find(codePage);
+        if (it == m_decoders.end())
+            it = m_decoders.emplace(codePage, CodePages::decoder(codePage)).first;
+        if (it->second.isValid())
+            m_decoder = &it->second;
+        else
+            m_table = &CodePages::latin1();
     }
 
     // Text of a new format ends the run so far.
@@ -719,6 +1001,8 @@ private:
 
     void paragraphEnd()
     {
+        m_numberedBefore = std::exchange(m_numbered, false);
+        m_labelShown = false;
         flush();
         m_cursor.setBlockFormat(blockFormat(m_state.paragraph));
         m_cursor.insertBlock();
@@ -808,8 +1092,33 @@ private:
 
     QHash<int, FontEntry> m_fonts;
     std::optional<int> m_fontNumber;   // the font table entry being read
-    std::optional<int> m_tableFont;    // the font m_table was chosen for
+    std::optional<int> m_codePageFont; // the font m_fontCodePage was found for
+    int m_fontCodePage = 0;
+    int m_decodedCodePage = -1;        // the code page m_table or m_decoder decodes
     const std::array<char16_t, 256> *m_table = nullptr;
+    QStringDecoder *m_decoder = nullptr;
+    std::map<int, QStringDecoder> m_decoders;
+    QByteArray m_bytes;                // bytes for m_decoder, not yet decoded
+
+    bool m_atGroupStart = false;       // nothing but the brace has been read in this group
+    bool m_starred = false;            // \* at the group's start, awaiting its word
+    int m_footnotes = 0;               // automatic footnote numbers shown so far
+
+    struct Numbering
+    {
+        NumberStyle style = NumberStyle::Decimal;
+        int start = 1;
+        bool continuation = false;
+        std::optional<int> font;
+        QString before;
+        QString after;
+    };
+    Numbering m_numbering;             // the \pn group being read
+    bool m_numberingAfter = false;     // its text goes after the number
+    bool m_labelShown = false;         // the paragraph has its label
+    bool m_numbered = false;           // the paragraph has a number from \pn
+    bool m_numberedBefore = false;     // so had the paragraph before
+    int m_lastNumber = 0;
 
     std::vector<char16_t> m_run;
     quint64 m_runKey = 0;

@@ -95,8 +95,8 @@ private slots:
             << QByteArray(R"({\rtf1\ansi{\fonttbl{\f0\froman Times;}{\f1\froman\fcharset204 Times Cyr;}})"
                           R"(\f1 \'e4\'e0{\f0 \'e4\'80}\'80})")
             << u"даä€Ђ"_qs;
-        QTest::newRow("other code pages read as Latin-1") << QByteArray(R"({\rtf1\ansi\ansicpg1253 \'e9\'80})")
-                                                          << u"\u00E9\u0080"_qs;
+        QTest::newRow("other code pages decode by name") << QByteArray(R"({\rtf1\ansi\ansicpg1253 \'e9\'80})")
+                                                         << u"\u03B9\u20AC"_qs;
         QTest::newRow("unicode with one substitute") << QByteArray(R"({\rtf1\uc1 \u1046\'3f x\u-3000?y})")
                                                      << u"Ж x\uF448y"_qs;
         QTest::newRow("unicode with two substitutes") << QByteArray(R"({\rtf1\uc2\u1046 ab c\u1046\'3f\'3fd})")
