@@ -191,6 +191,20 @@ class TestFindDialog : public QObject
 
     void find() { QTest::mouseClick(dialog->B1, Qt::LeftButton); }
 
+    // Presses "Найти" until the not-found box comes (answered "OK"), at most limit + 1
+    // times, and returns where each hit was selected.
+    QList<int> hitsUntilTheBox(BoxSeen *seen, qsizetype limit)
+    {
+        QList<int> hits;
+        BoxAnswerer answerer(QMessageBox::Ok, seen);
+        while (seen->count == 0 && hits.size() <= limit) {
+            find();
+            if (seen->count == 0)
+                hits << view->selStart();
+        }
+        return hits;
+    }
+
     // A right press in the view; the pop-up menu it opens is closed without a command.
     void rightPressInView()
     {
@@ -328,15 +342,7 @@ private slots:
         showDialog();
         dialog->E->setText(what);
         BoxSeen seen;
-        QList<int> hits;
-        {
-            BoxAnswerer answerer(QMessageBox::Ok, &seen);
-            while (seen.count == 0 && hits.size() <= expected.size()) {
-                find();
-                if (seen.count == 0)
-                    hits << view->selStart();
-            }
-        }
+        const QList<int> hits = hitsUntilTheBox(&seen, expected.size());
         QCOMPARE(hits, expected);
         QCOMPARE(seen.count, 1);
         QCOMPARE(seen.title, u"Confirm"_qs);
@@ -512,15 +518,7 @@ private slots:
         QCOMPARE(expected.size(), 13);
         dialog->E->setText(u"Руфь"_qs);
         BoxSeen seen;
-        QList<int> hits;
-        {
-            BoxAnswerer answerer(QMessageBox::Ok, &seen);
-            while (seen.count == 0 && hits.size() <= expected.size()) {
-                find();
-                if (seen.count == 0)
-                    hits << view->selStart();
-            }
-        }
+        const QList<int> hits = hitsUntilTheBox(&seen, expected.size());
         QCOMPARE(hits, expected);
 
         // A right press in Genesis, then 2 John opened: the whole Bible is searched on
