@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 // Bytes 0x80 to 0xFF; a byte with no character in the code page reads as U+FFFD.
 constexpr char16_t Cp1251High[128] = {
@@ -77,7 +81,39 @@ const std::array<char16_t, 256> &CodePages::latin1()
     return Latin1Table;
 }
 
-QStringDecoder CodePages::decoder(int codePage)
+#ifdef Q_OS_WIN
+// Windows knows its code pages by number: MultiByteToWideChar does the work, ICU being
+// absent there.
+CodePages::Decoder::Decoder(int codePage)
+    : m_codePage(unsigned(codePage)), m_valid(codePage > 0 && IsValidCodePage(m_codePage))
+{
+}
+
+bool CodePages::Decoder::isValid() const
+{
+    return m_valid;
+}
+
+QString CodePages::Decoder::decode(QByteArrayView bytes)
+{
+    if (!m_valid || bytes.isEmpty())
+        return {};
+    const int size = int(bytes.size());
+    const int length = MultiByteToWideChar(m_codePage, 0, bytes.data(), size, nullptr, 0);
+    if (length <= 0)
+        return QString(qsizetype(size), QChar::ReplacementCharacter);
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(m_codePage, 0, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data()), length);
+    return text;
+}
+
+CodePages::Decoder CodePages::decoder(int codePage)
+{
+    return Decoder(codePage);
+}
+#else
+namespace {
+QStringDecoder qtDecoder(int codePage)
 {
     QByteArray name;
     switch (codePage) {
@@ -115,6 +151,25 @@ QStringDecoder CodePages::decoder(int codePage)
     }
     return QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
 }
+} // namespace
+
+CodePages::Decoder::Decoder(int codePage) : m_decoder(qtDecoder(codePage)) {}
+
+bool CodePages::Decoder::isValid() const
+{
+    return m_decoder.isValid();
+}
+
+QString CodePages::Decoder::decode(QByteArrayView bytes)
+{
+    return m_decoder.decode(bytes);
+}
+
+CodePages::Decoder CodePages::decoder(int codePage)
+{
+    return Decoder(codePage);
+}
+#endif
 
 unsigned char CodePages::byteFor(int codePage, char32_t c)
 {
