@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The cross build's CMAKE_CROSSCOMPILING_EMULATOR: runs one Windows program of the build
+# under Wine, in the build's private prefix, with Qt's and the compiler's DLLs on its path
+# and a time limit.
+#   windows/wine-run.sh WINEPREFIX QT_PREFIX PROGRAM [ARGUMENTS…]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
+wine_env "$1"
+qt=$2
+shift 2
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
+exec timeout --kill-after=10 "${TARVEL_WINE_TIMEOUT:-600}" "$WINE" "$@"
