@@ -13,7 +13,8 @@ jobs=$2
 # Only what the program and its tests need: Core, Gui, Widgets, Test, the windows
 # platform plugin and the windowsvista style. The dfsg tarball lacks src/3rdparty/wintab,
 # so tablet events are off; OpenGL is off through its input, so that no feature asks
-# for it. Direct2D stays: Qt's DirectWrite font database is built only with it.
+# for it. Direct2D stays: Qt's DirectWrite font database is built only with it. FreeType
+# (Qt's own copy) stays for the offscreen platform, which the tests run on.
 # Debian's own Qt of the same version provides moc, rcc and uic (QT_HOST_PATH).
 QT_OPTIONS=(
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
@@ -22,7 +23,7 @@ QT_OPTIONS=(
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_dbus=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-    -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF -DFEATURE_pkg_config=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF -DFEATURE_pkg_config=OFF
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_sql_sqlite=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF

@@ -27,7 +27,7 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     path=$("$mingw-g++-posix" -print-file-name="$dll")
     [ -f "$path" ] || path="/usr/$mingw/lib/$dll"
     [ -f "$path" ] || { echo "No $dll of the compiler's run time." >&2; exit 1; }
-    cp "$path" "$stage/$dll"
+    "$mingw-strip" -o "$stage/$dll" "$path"
 done
 
 # Every DLL that a packed file imports is packed too or is one of Windows' own.

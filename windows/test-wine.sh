@@ -53,10 +53,10 @@ export QT_LOGGING_RULES="qt.qpa.*=false"
 wine_step 240 "$WINE" "$instdir/tarvel.exe" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wine_step 30 wineserver -k || true' EXIT
-window=$(timeout 120 xdotool search --sync --onlyvisible --name 'Священные книги Ветхого и Нового Завет' | head -n 1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --name 'Священные книги Ветхого и Нового Завет' | head -n 1) || true
 [ -n "$window" ] || fail "the main window did not show"
 echo "main window: $(xdotool getwindowname "$window")"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool windowfocus --sync "$window"
 sleep 1
 shot main-start
 
@@ -82,9 +82,10 @@ echo "== find a word through the following books"
 # through the clipboard, as typed letters get lost.
 printf 'Иисус' | xclip -selection clipboard
 xdotool key ctrl+f
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Поиск$' | head -n 1)
+# Wine maps the top-most dialog in a way xdotool does not count as visible: found by name.
+dialog=$(timeout 60 xdotool search --sync --name '^Поиск' | head -n 1) || true
 [ -n "$dialog" ] || fail "the find dialog did not show"
-sleep 1
+sleep 2
 xdotool key --delay 150 ctrl+v
 # From the edit box: "С учётом регистра", "Во всей Библии" (checked), "Слово целиком",
 # then "Найти", pressed.
@@ -96,7 +97,7 @@ shot find
 
 if [ -n "$shots" ]; then
     # About from the text's pop-up menu: its second command.
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool windowfocus --sync "$window"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + WIDTH * 2 / 3)) $((Y + HEIGHT / 2)) click 3
     sleep 1

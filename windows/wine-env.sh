@@ -19,10 +19,10 @@ wine_step() {
     timeout --kill-after=10 "$seconds" "$@"
 }
 
-# wineboot leaves C:\windows\Fonts empty, and Qt's DirectWrite engine sees only the fonts
-# there: the serif and sans faces of the Linux package go in, and the documents' "Times
-# New Roman" and the dialogs' "MS Shell Dlg 2" are told to use them as Windows would
-# use its own.
+# wineboot leaves C:\windows\Fonts empty: the serif and sans faces of the Linux package go
+# in, registered as Windows registers its fonts (unregistered ones Wine's DirectWrite
+# does not see, and Qt then falls back to a face of its own choosing), and the documents'
+# "Times New Roman" and the like are told to use them, as Windows would use its own.
 wine_prefix_ready() {
     [ -f "$WINEPREFIX/.tarvel-ready" ] && return 0
     rm -rf "$WINEPREFIX"
@@ -33,6 +33,12 @@ wine_prefix_ready() {
     mkdir -p "$fonts"
     cp /usr/share/fonts/truetype/liberation2/*.ttf "$fonts/"
     cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/" 2>/dev/null || true
+    local file name
+    for file in "$fonts"/*.ttf; do
+        name=$(basename "$file")
+        wine_step 60 "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+            /v "${name%.ttf} (TrueType)" /d "$name" /f >/dev/null
+    done
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     local pair
     for pair in "Times New Roman=Liberation Serif" "Arial=Liberation Sans" \
