@@ -87,6 +87,8 @@ const std::array<char16_t, 256> &CodePages::latin1()
 CodePages::Decoder::Decoder(int codePage)
     : m_codePage(unsigned(codePage)), m_valid(codePage > 0 && IsValidCodePage(m_codePage))
 {
+    CPINFO info{};
+    m_doubleByte = m_valid && GetCPInfo(m_codePage, &info) && info.MaxCharSize == 2;
 }
 
 bool CodePages::Decoder::isValid() const
@@ -98,7 +100,18 @@ QString CodePages::Decoder::decode(QByteArrayView bytes)
 {
     if (!m_valid || bytes.isEmpty())
         return {};
-    const int size = int(bytes.size());
+    int size = int(bytes.size());
+    // A lead byte without its trail byte is dropped, as Qt's converters do elsewhere;
+    // MultiByteToWideChar would make the code page's default character of it.
+    if (m_doubleByte) {
+        int i = 0;
+        while (i < size)
+            i += IsDBCSLeadByteEx(m_codePage, BYTE(bytes[i])) ? 2 : 1;
+        if (i > size)
+            --size;
+        if (size == 0)
+            return {};
+    }
     const int length = MultiByteToWideChar(m_codePage, 0, bytes.data(), size, nullptr, 0);
     if (length <= 0)
         return QString(qsizetype(size), QChar::ReplacementCharacter);

@@ -33,6 +33,7 @@ private:
 #ifdef Q_OS_WIN
     unsigned m_codePage = 0;
     bool m_valid = false;
+    bool m_doubleByte = false;  // lead and trail bytes
 #else
     QStringDecoder m_decoder;
 #endif

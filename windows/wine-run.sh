@@ -10,5 +10,20 @@ wine_env "$1"
 qt=$2
 shift 2
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+# The offscreen platform of the tests reads its fonts from a folder: the prefix's.
+export QT_QPA_FONTDIR='C:\windows\Fonts'
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
-exec timeout --kill-after=10 "${TARVEL_WINE_TIMEOUT:-600}" "$WINE" "$@"
+run() { timeout --kill-after=10 "${TARVEL_WINE_TIMEOUT:-600}" "$WINE" "$@"; }
+# A Qt Test program without a console writes its log to the debugger, not to standard
+# output (Wine gives it no console): it writes to a file instead, shown afterwards.
+case "$(basename "$1")" in
+tst_*.exe)
+    log=$(mktemp --suffix=.txt)
+    trap 'rm -f "$log"' EXIT
+    code=0
+    run "$@" -o "Z:${log//\//\\},txt" || code=$?
+    cat "$log"
+    exit "$code"
+    ;;
+esac
+run "$@"
