@@ -46,9 +46,12 @@ mark "the Qt Test suites under Wine"
 . "$here/wine-env.sh"
 wine_env "$build/wine"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c ". '$here/wine-env.sh'; wine_env '$build/wine'; wine_prefix_ready"
-# Left out under Wine (README, "Windows"): none so far.
+# Left out under Wine (README, "Windows"): tst_about measures line breaks in Linux's
+# FreeType rendering of the stand-in face; tst_gbedit sizes a box as a top-level window,
+# which Qt on Windows keeps at least 104 pixels wide.
+exclude=${TARVEL_WINE_EXCLUDE-^(tst_about|tst_gbedit)\$}
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" ${TARVEL_WINE_EXCLUDE:+-E "$TARVEL_WINE_EXCLUDE"}
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" ${exclude:+-E "$exclude"}
 wine_step 60 wineserver -k || true
 
 mark "the packages"
