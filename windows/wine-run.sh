@@ -14,15 +14,20 @@ runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.d
 export QT_QPA_FONTDIR='C:\windows\Fonts'
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
 run() { timeout --kill-after=10 "${TARVEL_WINE_TIMEOUT:-600}" "$WINE" "$@"; }
-# A Qt Test program without a console writes its log to the debugger, not to standard
+# A Qt Test program runs in a prefix of its own, hard-linked from the build's: one Wine
+# server holds one foreground window, and suites run side by side would take the focus
+# from one another. Without a console it writes its log to the debugger, not to standard
 # output (Wine gives it no console): it writes to a file instead, shown afterwards.
 case "$(basename "$1")" in
 tst_*.exe)
-    log=$(mktemp --suffix=.txt)
-    trap 'rm -f "$log"' EXIT
+    own=$(mktemp -d "$WINEPREFIX-run.XXXXXX")
+    log="$own.txt"
+    trap 'WINEPREFIX=$own timeout 30 wineserver -k 2>/dev/null || true; rm -rf "$own" "$log"' EXIT
+    cp -al "$WINEPREFIX/." "$own/"
+    export WINEPREFIX=$own
     code=0
     run "$@" -o "Z:${log//\//\\},txt" || code=$?
-    cat "$log"
+    cat "$log" 2>/dev/null || true
     exit "$code"
     ;;
 esac
