@@ -25,9 +25,4 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    void showSelection(bool shown);
-
-    QPalette m_shownSelection;  // the palette that draws the selection
 };

@@ -8,6 +8,7 @@
 #include "TextFinder.h"
 #include "TextZoom.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -64,52 +65,78 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     setUndoRedoEnabled(false);
     // A right press belongs to the owner's pop-up menu; the editor's own menu never opens.
     setContextMenuPolicy(Qt::NoContextMenu);
-    rememberSelectionColours();
-    showSelection(false);
+    hideInactiveSelection();
     connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
+    connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
+    connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
 }
 
 RichView::~RichView() = default;
 
-void RichView::rememberSelectionColours()
-{
-    // While the selection is hidden the palette holds the hiding colours; those are not
-    // the ones to bring back.
-    const QPalette p = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        if (p.brush(group, QPalette::Highlight) == p.brush(group, QPalette::Base))
-            continue;
-        m_highlight[group] = p.brush(group, QPalette::Highlight);
-        m_highlightedText[group] = p.brush(group, QPalette::HighlightedText);
-    }
-}
-
-void RichView::showSelection(bool shown)
+void RichView::hideInactiveSelection()
 {
     // As a rich edit control does, the view draws its selection only while it has the
-    // focus: without it, the selection takes the colours of unselected text.
+    // focus. The editor draws the selection of a view without the focus in the inactive
+    // colours; with no brushes there, it draws nothing and the text stays as it is. The
+    // palette is set once: a palette set anew on every change of focus would be a new
+    // palette each time, and the style would cache its pixmaps afresh for each.
     QPalette p = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        p.setBrush(group, QPalette::Highlight, shown ? m_highlight[group] : p.brush(group, QPalette::Base));
-        p.setBrush(group, QPalette::HighlightedText, shown ? m_highlightedText[group] : p.brush(group, QPalette::Text));
-    }
-    if (p == palette())
+    if (p.brush(QPalette::Inactive, QPalette::Highlight).style() == Qt::NoBrush
+        && p.brush(QPalette::Inactive, QPalette::HighlightedText).style() == Qt::NoBrush)
         return;
+    p.setBrush(QPalette::Inactive, QPalette::Highlight, QBrush());
+    p.setBrush(QPalette::Inactive, QPalette::HighlightedText, QBrush());
     m_settingPalette = true;
     setPalette(p);
     m_settingPalette = false;
+    // The scroll bars keep the colours they were made with.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setPalette(QApplication::palette(bar));
+}
+
+bool RichView::shownForAnotherWindow() const
+{
+    // While another window of the program has the focus (the find dialog after a hit,
+    // where the window system does not let the main window be activated, or a search
+    // window), a hit in the view must still be seen.
+    const QWidget *active = QApplication::activeWindow();
+    return !hasFocus() && active && active != window() && !active->isAncestorOf(this);
+}
+
+void RichView::updateSelectionShown()
+{
+    const bool shown = textCursor().hasSelection() && shownForAnotherWindow();
+    if (!shown && !m_selectionDrawnForOther)
+        return;
+    m_selectionDrawnForOther = shown;
+    // Drawn as an extra selection in the colours of the focused view; only the editor's
+    // own selection is hidden by the palette.
+    QList<ExtraSelection> extra;
+    if (shown) {
+        ExtraSelection selection;
+        selection.cursor = textCursor();
+        selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+        extra.append(selection);
+    }
+    setExtraSelections(extra);
+}
+
+bool RichView::isSelectionDrawn() const
+{
+    return textCursor().hasSelection() && (hasFocus() || m_selectionDrawnForOther);
 }
 
 void RichView::focusInEvent(QFocusEvent *event)
 {
-    showSelection(true);
     QTextEdit::focusInEvent(event);
+    updateSelectionShown();
 }
 
 void RichView::focusOutEvent(QFocusEvent *event)
 {
-    showSelection(false);
     QTextEdit::focusOutEvent(event);
+    updateSelectionShown();
 }
 
 void RichView::changeEvent(QEvent *event)
@@ -120,8 +147,8 @@ void RichView::changeEvent(QEvent *event)
         // caret and keyboard selection must stay.
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     } else if (event->type() == QEvent::PaletteChange && !m_settingPalette) {
-        rememberSelectionColours();
-        showSelection(hasFocus());
+        // Another palette (a design's, the desktop's): its inactive selection hidden again.
+        hideInactiveSelection();
     }
 }
 

@@ -40,6 +40,10 @@ public:
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
 
+    // True when the view draws its selection: while it has the focus, and while another
+    // window of the program (the find dialog, a search window) has it.
+    bool isSelectionDrawn() const;
+
     // Searches forward for text between start and start + abs(length); returns the
     // position of the first match or -1. Never wraps; -1 when start lies past the end.
     int findText(const QString &text, int start, int length, FindOptions options);
@@ -73,8 +77,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void rememberSelectionColours();
-    void showSelection(bool shown);
+    void hideInactiveSelection();
+    bool shownForAnotherWindow() const;
+    void updateSelectionShown();
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);
     void setZoomStep(int step);
@@ -85,9 +90,8 @@ private:
     QString m_rawText;          // raw text of the shown document, made on first find
     QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from
     bool m_rawTextValid = false;
-    QBrush m_highlight[QPalette::NColorGroups];        // the selection colours to show with the focus
-    QBrush m_highlightedText[QPalette::NColorGroups];
     bool m_settingPalette = false;
+    bool m_selectionDrawnForOther = false;  // the selection drawn while another window has the focus
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichView::FindOptions)

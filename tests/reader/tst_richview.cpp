@@ -520,7 +520,9 @@ private slots:
         QVERIFY(view->findChildren<QMenu *>().isEmpty());
     }
 
-    // As a rich edit control does, the view draws its selection only while it has the focus.
+    // As a rich edit control does, the view draws its selection only while it has the
+    // focus, and also while another window of the program has it (the find dialog after
+    // a hit, where the window system keeps the main window inactive).
     void selectionShowsOnlyWithFocus()
     {
         showDocument(makeDocument(20));
@@ -537,16 +539,36 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(strongDifferences(view->viewport()->grab().toImage(), plain) > 100);
 
-        // Another window taking the activation (the search dialog) takes the focus too.
+        const QImage focused = view->viewport()->grab().toImage();
+        QVERIFY(view->isSelectionDrawn());
+
+        // Another window of the program taking the activation (the search dialog) takes
+        // the focus too; the selection stays drawn as it was, and follows a new one.
         QWidget dialog;
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), plain), 0);
+        QVERIFY(!view->hasFocus());
+        QVERIFY(view->isSelectionDrawn());
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), focused), 0);
+        view->setSelStart(100);
+        view->setSelLength(40);
+        QCoreApplication::processEvents();
+        QVERIFY(strongDifferences(view->viewport()->grab().toImage(), focused) > 100);
+        view->setSelStart(0);
+        view->setSelLength(40);
+        QCoreApplication::processEvents();
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), focused), 0);
+
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(QApplication::focusWidget(), view);
-        QVERIFY(strongDifferences(view->viewport()->grab().toImage(), plain) > 100);
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), focused), 0);
+        // Back in its own window without the focus, it is hidden again.
+        other->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!view->isSelectionDrawn());
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), plain), 0);
     }
 
     // Read-only as it is, the view shows its caret while it has the focus.
