@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -69,6 +71,7 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
+    qApp->installEventFilter(this);
 }
 
 RichView::~RichView() = default;
@@ -96,11 +99,25 @@ void RichView::hideInactiveSelection()
 
 bool RichView::shownForAnotherWindow() const
 {
-    // While another window of the program has the focus (the find dialog after a hit,
-    // where the window system does not let the main window be activated, or a search
-    // window), a hit in the view must still be seen.
-    const QWidget *active = QApplication::activeWindow();
-    return !hasFocus() && active && active != window() && !active->isAncestorOf(this);
+    // While another window of the program is open beside the view's own and that one is
+    // not active (the find dialog after a hit, where the window system does not let the
+    // main window be activated; a search window), a hit in the view must still be seen.
+    if (hasFocus() || window()->isActiveWindow())
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [this](const QWidget *other) {
+        return other != window() && other->isVisible() && !other->isMinimized()
+               && (other->windowType() == Qt::Window || other->windowType() == Qt::Dialog);
+    });
+}
+
+bool RichView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window of the program shown or hidden.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow() && watched != window())
+        updateSelectionShown();
+    return QTextEdit::eventFilter(watched, event);
 }
 
 void RichView::updateSelectionShown()

@@ -40,8 +40,9 @@ public:
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
 
-    // True when the view draws its selection: while it has the focus, and while another
-    // window of the program (the find dialog, a search window) has it.
+    // True when the view draws its selection: while it has the focus, and while its own
+    // window is inactive beside another window of the program (the find dialog, a search
+    // window).
     bool isSelectionDrawn() const;
 
     // Searches forward for text between start and start + abs(length); returns the
@@ -75,6 +76,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void hideInactiveSelection();
