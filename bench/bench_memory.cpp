@@ -18,8 +18,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -48,7 +48,7 @@ void searchTheBibleForNothing(bench::ShownView &shown, TForm2 *dialog)
     if (ReadingState.CurrentBook != 78)
         qFatal("the search ended on book %d", int(ReadingState.CurrentBook));
 }
-} // namespace
+}  // namespace
 
 static bench::Register memoryFigures("memory", [] {
     auto windows = createWindows();

@@ -7,6 +7,7 @@
 #include "RtfReader.h"
 #include "TextFinder.h"
 #include "TextZoom.h"
+#include "ZoomBadge.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -67,6 +68,11 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     setUndoRedoEnabled(false);
     // A right press belongs to the owner's pop-up menu; the editor's own menu never opens.
     setContextMenuPolicy(Qt::NoContextMenu);
+    m_zoomBadge = new ZoomBadge(viewport(), this);
+    m_zoomTimer = new QTimer(this);
+    m_zoomTimer->setSingleShot(true);
+    m_zoomTimer->setInterval(0);
+    connect(m_zoomTimer, &QTimer::timeout, this, &RichView::applyZoom);
     hideInactiveSelection();
     connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
@@ -186,8 +192,10 @@ void RichView::loadFromStream(QIODevice &stream)
 
     // The text size the reader chose holds for every book; the document gets it before it
     // is laid out at all.
-    if (m_zoomStep != 0)
+    if (m_targetZoomStep != 0)
         TextZoom::scaleDocument(*doc, zoomPercent());
+    m_zoomStep = m_targetZoomStep;
+    m_zoomTimer->stop();
     if (!doc->isLayoutEnabled())
         doc->setLayoutEnabled(true);
     doc->setUndoRedoEnabled(false);
@@ -341,17 +349,17 @@ void RichView::raiseMouseDown(QMouseEvent *event)
 
 int RichView::zoomPercent() const
 {
-    return TextZoom::percentOfStep(m_zoomStep);
+    return TextZoom::percentOfStep(m_targetZoomStep);
 }
 
 void RichView::zoomIn()
 {
-    setZoomStep(m_zoomStep + 1);
+    setZoomStep(m_targetZoomStep + 1);
 }
 
 void RichView::zoomOut()
 {
-    setZoomStep(m_zoomStep - 1);
+    setZoomStep(m_targetZoomStep - 1);
 }
 
 void RichView::resetZoom()
@@ -361,15 +369,39 @@ void RichView::resetZoom()
 
 void RichView::setZoomStep(int step)
 {
+    requestZoomStep(step);
+    applyZoom();
+}
+
+void RichView::requestZoomStep(int step)
+{
     step = std::clamp(step, TextZoom::MinStep, TextZoom::MaxStep);
-    if (step == m_zoomStep)
+    if (step == m_targetZoomStep)
+        return;
+    m_targetZoomStep = step;
+    m_zoomBadge->showPercent(zoomPercent());
+    // Steps asked for while a size is being laid out (a burst of wheel notches, a held
+    // key) wait in the queue meanwhile; they all come before the timer, so the document
+    // changes once, to the last size asked for.
+    m_zoomTimer->start();
+}
+
+bool RichView::zoomPending() const
+{
+    return m_zoomStep != m_targetZoomStep;
+}
+
+void RichView::applyZoom()
+{
+    m_zoomTimer->stop();
+    if (m_zoomStep == m_targetZoomStep)
         return;
     // What the reader looks at stays in view: the caret when it is shown, else the line
     // at the top of the view.
     const bool caretShown = viewport()->rect().intersects(cursorRect());
     const int top = cursorForPosition(QPoint(0, 0)).position();
-    m_zoomStep = step;
-    TextZoom::scaleDocument(*document(), zoomPercent());
+    m_zoomStep = m_targetZoomStep;
+    TextZoom::scaleDocument(*document(), TextZoom::percentOfStep(m_zoomStep));
     if (caretShown) {
         ensureCursorVisible();
         return;
@@ -390,13 +422,13 @@ bool RichView::zoomByKey(const QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        zoomIn();
+        requestZoomStep(m_targetZoomStep + 1);
         return true;
     case Qt::Key_Minus:
-        zoomOut();
+        requestZoomStep(m_targetZoomStep - 1);
         return true;
     case Qt::Key_0:
-        resetZoom();
+        requestZoomStep(0);
         return true;
     default:
         return false;
@@ -411,9 +443,9 @@ void RichView::wheelEvent(QWheelEvent *event)
     }
     // One notch is one step; finer wheels and touch pads add up to notches.
     m_wheelZoomDelta += event->angleDelta().y();
-    for (; m_wheelZoomDelta >= QWheelEvent::DefaultDeltasPerStep; m_wheelZoomDelta -= QWheelEvent::DefaultDeltasPerStep)
-        zoomIn();
-    for (; m_wheelZoomDelta <= -QWheelEvent::DefaultDeltasPerStep; m_wheelZoomDelta += QWheelEvent::DefaultDeltasPerStep)
-        zoomOut();
+    const int notches = m_wheelZoomDelta / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelZoomDelta -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        requestZoomStep(m_targetZoomStep + notches);
     event->accept();
 }

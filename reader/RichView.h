@@ -11,6 +11,8 @@
 
 class QIODevice;
 class QKeyEvent;
+class QTimer;
+class ZoomBadge;
 
 class RichView : public QTextEdit
 {
@@ -56,17 +58,22 @@ public:
     std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
         OnMouseDown;
 
-    // Text size, the view's own: the whole text scales in steps of about 10 % between
-    // MinZoomPercent and MaxZoomPercent and keeps its size for the books loaded next.
-    // Nothing of it is stored; the documents keep their own sizes underneath.
+    // Text size, the view's own: the whole text scales in the usual steps of reading
+    // programs (TextZoom) between MinZoomPercent and MaxZoomPercent and keeps its size for
+    // the books loaded next. Nothing of it is stored; the documents keep their own sizes
+    // underneath. A change shows the new figure briefly over the view.
     static constexpr int MinZoomPercent = 50;
     static constexpr int MaxZoomPercent = 400;
-    int zoomPercent() const;
-    void zoomIn();
+    int zoomPercent() const;  // the size asked for last
+    void zoomIn();            // these three change the document at once
     void zoomOut();
     void resetZoom();
     // Ctrl with plus, equal, minus or 0 (main keyboard or keypad); true when the key zoomed.
+    // Keys and Ctrl+wheel notches change the document once control is back in the event
+    // loop, so that a burst of them costs one change, to the last size asked for.
     bool zoomByKey(const QKeyEvent *event);
+    bool zoomPending() const;  // a size asked for that the document does not have yet
+    ZoomBadge *zoomBadge() const { return m_zoomBadge; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -85,8 +92,13 @@ private:
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);
     void setZoomStep(int step);
+    void requestZoomStep(int step);
+    void applyZoom();
 
-    int m_zoomStep = 0;          // 0 is the documents' own size
+    int m_zoomStep = 0;          // the document's size; 0 is the documents' own
+    int m_targetZoomStep = 0;    // the size asked for
+    ZoomBadge *m_zoomBadge = nullptr;
+    QTimer *m_zoomTimer = nullptr;
     int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step
 
     QString m_rawText;          // raw text of the shown document, made on first find

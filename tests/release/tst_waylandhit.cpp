@@ -30,7 +30,8 @@ class TestWaylandHit : public QObject
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const QColor c = picture.pixelColor(x, y);
                 if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                        + std::abs(c.blue() - colour.blue()) < 30)
+                        + std::abs(c.blue() - colour.blue())
+                    < 30)
                     ++count;
             }
         return count;
@@ -39,7 +40,8 @@ class TestWaylandHit : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName().startsWith(u"wayland"_qs), qPrintable(QGuiApplication::platformName()));
+        QVERIFY2(QGuiApplication::platformName().startsWith(u"wayland"_qs),
+                 qPrintable(QGuiApplication::platformName()));
         windows = createWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -81,10 +83,10 @@ private slots:
         const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
         const int highlighted = pixelsLike(picture, inPicture, highlight);
         QVERIFY2(highlighted > inPicture.width() * inPicture.height() / 3,
-                 qPrintable(u"%1 of %2 pixels highlighted; focus window %3"_qs.arg(highlighted)
-                                .arg(inPicture.width() * inPicture.height())
-                                .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title()
-                                                                    : u"none"_qs)));
+                 qPrintable(
+                     u"%1 of %2 pixels highlighted; focus window %3"_qs.arg(highlighted)
+                         .arg(inPicture.width() * inPicture.height())
+                         .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title() : u"none"_qs)));
         qInfo("hit drawn: %d highlighted pixels; focus window: %s", highlighted,
               QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->title()) : "none");
     }
