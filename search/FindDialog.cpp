@@ -24,10 +24,10 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include <limits>
 
 namespace {
 constexpr int DesignedEditHeight = 42;
+constexpr int SearchTextLimit = 32767;
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
@@ -42,8 +42,9 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     CB2 = ui->CB2;
     CB3 = ui->CB3;
     E->editLine()->setAccessibleName(E->title());
-    // A search text of any length: a selected chapter or a whole book is searched for whole.
-    E->editLine()->setMaxLength(std::numeric_limits<int>::max());
+    // The edit line lays out its whole text on every key: longer texts would make typing
+    // slow. A selected chapter fits; the box tells when a text is cut short.
+    E->setMaxLength(SearchTextLimit);
     // A font whose edit line needs a higher box moves the check boxes down with it.
     if (const int grown = E->height() - DesignedEditHeight; grown > 0) {
         for (QWidget *below : {static_cast<QWidget *>(CB1), static_cast<QWidget *>(CB2), static_cast<QWidget *>(CB3)})
@@ -131,6 +132,8 @@ void TForm2::takeSearchText()
         ReadingState.SearchText = E->text();
     else
         E->setText(ReadingState.SearchText);
+    // What is searched for is what the box shows, also when it has cut the text short.
+    ReadingState.SearchText = E->text();
 }
 
 // One attempt in the book on display, from the end of the selection or from SearchStart
