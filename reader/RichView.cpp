@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -74,6 +76,14 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     m_zoomTimer->setInterval(0);
     connect(m_zoomTimer, &QTimer::timeout, this, &RichView::applyZoom);
     hideInactiveSelection();
+    // The room above the text, left for a selection near the start of the text that a
+    // window would cover, goes when the reader scrolls.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_placingSelection)
+            setRoomAbove(0);
+    });
     connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
@@ -119,10 +129,13 @@ bool RichView::shownForAnotherWindow() const
 
 bool RichView::eventFilter(QObject *watched, QEvent *event)
 {
-    // A window of the program shown or hidden.
+    // A window of the program shown or hidden; once hidden, it covers nothing.
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isWindow() && watched != window())
+        && static_cast<QWidget *>(watched)->isWindow() && watched != window()) {
         updateSelectionShown();
+        if (event->type() == QEvent::Hide)
+            setRoomAbove(0);
+    }
     return QTextEdit::eventFilter(watched, event);
 }
 
@@ -214,6 +227,7 @@ void RichView::loadFromStream(QIODevice &stream)
     }
     m_rawText.clear();
     m_rawTextValid = false;
+    setRoomAbove(0);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
@@ -254,6 +268,97 @@ void RichView::setSelLength(int count)
     c.setPosition(start);
     c.setPosition(int(qBound<qint64>(0, qint64(start) + count, qint64(textLength()))), QTextCursor::KeepAnchor);
     setTextCursor(c);  // scrolls the caret, at the far end, into view
+    keepSelectionClearOfOtherWindows();
+}
+
+QList<QRect> RichView::coveringWindows() const
+{
+    // Where other windows stand is known to the program on X11 and Windows, not on
+    // Wayland, where a window's place is the compositor's alone.
+    QList<QRect> covering;
+    if (QGuiApplication::platformName().startsWith(u"wayland"))
+        return covering;
+    const QRect shown(mapToGlobal(viewport()->geometry().topLeft()), viewport()->geometry().size());
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == window() || !other->isVisible() || other->isMinimized()
+            || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
+            continue;
+        const QRect frame = other->frameGeometry().intersected(shown);
+        if (!frame.isEmpty())
+            covering << frame.translated(-shown.topLeft());
+    }
+    return covering;
+}
+
+void RichView::keepSelectionClearOfOtherWindows()
+{
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection() && m_roomAbove == 0)
+        return;
+    const QList<QRect> covering = coveringWindows();
+    if (covering.isEmpty() && m_roomAbove == 0)
+        return;
+
+    // The selection's lines, as the view shows them now.
+    QTextCursor end = selection;
+    end.setPosition(selection.selectionStart());
+    QRect hit = cursorRect(end);
+    end.setPosition(selection.selectionEnd());
+    hit = hit.united(cursorRect(end));
+    if (hit.height() > cursorRect(end).height()) {  // over more than one line
+        hit.setLeft(0);
+        hit.setRight(viewport()->width() - 1);
+    }
+    const int height = viewport()->height() + m_roomAbove;  // the room counts as the view's
+    hit.translate(0, m_roomAbove);
+
+    // The bands of the view that no window covers where the selection is.
+    QList<std::pair<int, int>> covered;  // top, bottom (exclusive)
+    for (const QRect &window : covering)
+        if (window.left() <= hit.right() && window.right() >= hit.left())
+            covered.append({window.top() + m_roomAbove, window.bottom() + 1 + m_roomAbove});
+    std::sort(covered.begin(), covered.end());
+    QList<std::pair<int, int>> free;
+    int from = 0;
+    for (const auto &[top, bottom] : covered) {
+        if (top > from)
+            free.append({from, top});
+        from = std::max(from, bottom);
+    }
+    if (from < height)
+        free.append({from, height});
+
+    // The smallest move that puts the selection wholly into a free band. The view may go
+    // past the start of the text by leaving room above it, never past its end.
+    const int value = verticalScrollBar()->value() - m_roomAbove;  // negative: the room
+    const int maximum = verticalScrollBar()->maximum();
+    std::optional<int> best;
+    for (const auto &[top, bottom] : free) {
+        if (bottom - top < hit.height())
+            continue;
+        const int target = std::clamp(hit.top(), top, bottom - hit.height());
+        const int moved = std::min(value + hit.top() - target, maximum);
+        if (hit.top() - (moved - value) < top)
+            continue;  // the end of the text comes first
+        if (!best || std::abs(moved - value) < std::abs(*best - value))
+            best = moved;
+    }
+    if (!best)
+        best = std::max(value, 0);  // no room anywhere: as the view would show it anyway
+    m_placingSelection = true;
+    setRoomAbove(std::max(0, -*best));
+    verticalScrollBar()->setValue(std::max(0, *best));
+    m_placingSelection = false;
+}
+
+void RichView::setRoomAbove(int room)
+{
+    if (room == m_roomAbove)
+        return;
+    m_roomAbove = room;
+    // The room is drawn as the empty page; the text keeps its width, so nothing is laid
+    // out anew.
+    setViewportMargins(0, room, 0, 0);
 }
 
 QString RichView::selText() const

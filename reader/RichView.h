@@ -38,7 +38,10 @@ public:
     int selStart() const;
     void setSelStart(int position);  // drops the selection, caret at position, no scrolling
     int selLength() const;
-    void setSelLength(int count);    // selects from selStart over count, caret scrolled into view
+    // Selects from selStart over count and scrolls the caret into view; where another window
+    // of the program covers the selection there, the view scrolls on until it stands in
+    // the part of the view left free, when the view is high enough for that.
+    void setSelLength(int count);
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
 
@@ -92,6 +95,9 @@ private:
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);
     void setZoomStep(int step);
+    QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
+    void keepSelectionClearOfOtherWindows();
+    void setRoomAbove(int room);
     void requestZoomStep(int step);
     void applyZoom();
 
@@ -104,6 +110,8 @@ private:
     QString m_rawText;          // raw text of the shown document, made on first find
     QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from
     bool m_rawTextValid = false;
+    int m_roomAbove = 0;  // space left above the start of the text, as if scrolled past it
+    bool m_placingSelection = false;
     bool m_settingPalette = false;
     bool m_selectionDrawnForOther = false;  // the selection drawn while another window has the focus
 };

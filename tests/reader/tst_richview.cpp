@@ -571,6 +571,68 @@ private slots:
         QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), plain), 0);
     }
 
+    // A selection made by a find stands where no other window of the program covers the
+    // view: scrolled on, or, near the start of the text, with room left above the text;
+    // the room goes when the reader scrolls or the window goes. A view too small for it
+    // shows the selection as usual.
+    void selectionStandsClearOfOtherWindows_data()
+    {
+        QTest::addColumn<int>("paragraph");  // where the selection is
+        QTest::addColumn<int>("coverHeight");  // of the view covered, at its top or bottom
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("near the start") << 1 << 120 << false << true;
+        QTest::newRow("further on") << 60 << 120 << false << true;
+        QTest::newRow("further on, covered below") << 60 << 120 << true << true;
+        QTest::newRow("near the end") << 400 << 120 << false << true;
+        QTest::newRow("too little left") << 60 << 1000 << false << false;
+    }
+    void selectionStandsClearOfOtherWindows()
+    {
+        QFETCH(int, paragraph);
+        QFETCH(int, coverHeight);
+        QFETCH(bool, below);
+        QFETCH(bool, clear);
+        showDocument(makeDocument(400));
+        const QRect shown(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        QWidget cover(nullptr, Qt::Dialog);
+        const int coverTop = below ? shown.height() - coverHeight : 0;
+        cover.setGeometry(QRect(shown.topLeft() + QPoint(20, coverTop), QSize(shown.width(), coverHeight)));
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        const QRect covered = cover.frameGeometry();
+
+        const QTextBlock block = view->document()->findBlockByNumber(paragraph - 1);
+        const int at = block.position() + int(block.text().indexOf(u"alpha"_qs));
+        view->setSelStart(at);
+        view->setSelLength(5);
+        QCOMPARE(view->selText(), u"alpha"_qs);
+        QCoreApplication::processEvents();
+        QTextCursor c(view->document());
+        c.setPosition(at);
+        const QRect hit(view->viewport()->mapToGlobal(view->cursorRect(c).topLeft()), view->cursorRect(c).size());
+        QVERIFY(caretInView());
+        if (!clear) {
+            QVERIFY(shown.contains(hit));
+            return;
+        }
+        QVERIFY2(shown.contains(hit) && !covered.intersects(hit),
+                 qPrintable(u"hit %1,%2 cover bottom %3"_qs.arg(hit.x()).arg(hit.y()).arg(covered.bottom())));
+
+        // The room above the text goes when the reader scrolls, or when the window goes.
+        if (paragraph == 1) {
+            QVERIFY(view->viewport()->y() > covered.height() / 2);
+            view->verticalScrollBar()->setValue(20);
+            QCoreApplication::processEvents();
+            QVERIFY(view->viewport()->y() < 5);
+            view->setSelStart(at);
+            view->setSelLength(5);
+            QVERIFY(view->viewport()->y() > covered.height() / 2);
+            cover.hide();
+            QVERIFY(view->viewport()->y() < 5);
+        }
+    }
+
     // Read-only as it is, the view shows its caret while it has the focus.
     void caretIsDrawn()
     {
