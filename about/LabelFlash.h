@@ -9,6 +9,7 @@
 #include <functional>
 
 class TLabelFlash;
+class LabelFlashAccessible;
 
 // State shared by every link label of the program: a click on any one of them changes how
 // all of them answer the pointer from then on.
@@ -59,11 +60,16 @@ signals:
 protected:
     virtual void click();
     void enterEvent(QEnterEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class LabelFlashAccessible;  // its press action is a click
+
     QColor textColor() const;
     void setTextColor(const QColor &color);
     void setBold(bool bold);

@@ -35,7 +35,10 @@ class TestStartup : public QObject
 private slots:
     void applicationTitleAndVersion()
     {
-        QCOMPARE(QGuiApplication::applicationDisplayName(), u"Тарвель 1.11"_qs);
+        QCOMPARE(TarvelApplication::title(), u"Тарвель 1.11"_qs);
+        // No display name of its own, which X11 and Wayland would append to every window
+        // title: what Qt reports is the application's name.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QCOMPARE(QCoreApplication::applicationVersion(), u"1.1.0.0"_qs);
         QVERIFY(!QGuiApplication::windowIcon().isNull());
         QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());  // the image is in the program
