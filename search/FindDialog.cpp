@@ -3,6 +3,7 @@
 #include "FindDialog.h"
 
 #include "BibleSearch.h"
+#include "CaptionFit.h"
 #include "Catalogue.h"
 #include "FontFallback.h"
 #include "Forms.h"
@@ -52,6 +53,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
             below->move(below->x(), below->y() + grown);
         resize(width(), height() + grown);
     }
+    CaptionFit::widenToText(this, {CB1, CB2, CB3});
     // Enter on a focused "Найти" or "Отмена" presses it; Enter in the edit box does not.
     B1->installEventFilter(this);
     B2->installEventFilter(this);
