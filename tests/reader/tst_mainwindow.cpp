@@ -341,7 +341,8 @@ private slots:
 
         // Other keys open no menu.
         for (const auto &[other, otherModifiers] :
-             {std::pair{Qt::Key_F10, Qt::KeyboardModifiers()}, std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+             {std::pair{Qt::Key_F10, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
             menuAt = QPoint(-1, -1);
             QTimer::singleShot(0, [&] {
                 if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {

@@ -294,7 +294,8 @@ private slots:
             QVERIFY2(fresh.rect().contains(a->geometry()), qPrintable(a->objectName()));
             for (QWidget *b : controls) {
                 const QRect common = a->geometry().intersected(b->geometry());
-                QVERIFY2(a == b || common.height() <= 1, qPrintable(a->objectName() + u" covers "_qs + b->objectName()));
+                QVERIFY2(a == b || common.height() <= 1,
+                         qPrintable(a->objectName() + u" covers "_qs + b->objectName()));
             }
         }
     }
