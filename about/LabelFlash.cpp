@@ -97,11 +97,10 @@ QAccessibleInterface *labelFlashAccessible(const QString &className, QObject *ob
 
 TLabelFlash::TLabelFlash(QWidget *parent) : QLabel(parent)
 {
-    static const bool accessibleInstalled = [] {
+    [[maybe_unused]] static const bool accessibleInstalled = [] {
         QAccessible::installFactory(labelFlashAccessible);
         return true;
     }();
-    Q_UNUSED(accessibleInstalled);
     // An address is shown as it is, never read as markup.
     setTextFormat(Qt::PlainText);
     // Reached with Tab and opened with Enter or Space, as links are.

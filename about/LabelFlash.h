@@ -1,5 +1,6 @@
 // TLabelFlash: a text label that works as a link to a mail address or a web site. It
-// lights up while the pointer is over it and hands its address to the desktop on a click.
+// lights up while the pointer is over it and hands its address to the desktop on a click,
+// or on Enter or Space once Tab has reached it; screen readers see it as a link.
 #pragma once
 
 #include <QColor>
