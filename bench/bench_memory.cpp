@@ -1,7 +1,7 @@
 // Figures of lasting memory, beside peak_rss_mb: the resident size after 1,000 focus
 // changes between the contents tree and the text (rss_after_focus_changes_mb, with what
 // they added, focus_changes_rss_growth_mb), and after 200 whole-Bible searches that find
-// nothing (rss_after_searches_mb, with what the second hundred added,
+// nothing, each begun from the main window (rss_after_searches_mb, with what the second hundred added,
 // searches_rss_growth_per_100_mb).
 #include "Bench.h"
 #include "ShownView.h"
@@ -34,6 +34,11 @@ void searchTheBibleForNothing(bench::ShownView &shown, TForm2 *dialog)
 {
     shown.readMat(1);
     dialog->hide();
+    // From the main window, as a reader starts it: the focus goes from the text to the
+    // dialog, to the box and back.
+    Form1->activateWindow();
+    Form1->r->setFocus();
+    QCoreApplication::processEvents();
     Form1->N1Click(Form1->N1);
     dialog->CB2->setChecked(true);
     dialog->E->setText(QStringLiteral("щъщыъы"));
