@@ -122,16 +122,22 @@ bool RichView::shownForAnotherWindow() const
         return false;
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [this](const QWidget *other) {
-        return other != window() && other->isVisible() && !other->isMinimized()
-               && (other->windowType() == Qt::Window || other->windowType() == Qt::Dialog);
+        return other != window() && other->isVisible() && !other->isMinimized() && isOtherWindow(other);
     });
+}
+
+bool RichView::isOtherWindow(const QWidget *widget)
+{
+    // Windows and dialogs; tooltips, menus and the like come and go over everything.
+    return widget->isWindow() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
 }
 
 bool RichView::eventFilter(QObject *watched, QEvent *event)
 {
-    // A window of the program shown or hidden; once hidden, it covers nothing.
+    // A window of the program shown or hidden (not a tooltip or a menu); once hidden, it
+    // covers nothing.
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isWindow() && watched != window()) {
+        && watched != window() && isOtherWindow(static_cast<QWidget *>(watched))) {
         updateSelectionShown();
         if (event->type() == QEvent::Hide)
             setRoomAbove(0);
@@ -280,8 +286,7 @@ QList<QRect> RichView::coveringWindows() const
         return covering;
     const QRect shown(mapToGlobal(viewport()->geometry().topLeft()), viewport()->geometry().size());
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other == window() || !other->isVisible() || other->isMinimized()
-            || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
+        if (other == window() || !other->isVisible() || other->isMinimized() || !isOtherWindow(other))
             continue;
         const QRect frame = other->frameGeometry().intersected(shown);
         if (!frame.isEmpty())

@@ -94,6 +94,7 @@ protected:
 private:
     void hideInactiveSelection();
     bool shownForAnotherWindow() const;
+    static bool isOtherWindow(const QWidget *widget);
     void updateSelectionShown();
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -621,6 +622,12 @@ private slots:
 
         // The room above the text goes when the reader scrolls, or when the window goes.
         if (paragraph == 1) {
+            QVERIFY(view->viewport()->y() > covered.height() / 2);
+            // A tooltip coming and going is not a window going.
+            QToolTip::showText(view->mapToGlobal(QPoint(10, 10)), u"подсказка"_qs, view);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QToolTip::hideText();
+            QTRY_VERIFY(!QToolTip::isVisible());
             QVERIFY(view->viewport()->y() > covered.height() / 2);
             view->verticalScrollBar()->setValue(20);
             QCoreApplication::processEvents();
