@@ -23,10 +23,9 @@ void queueCtrlWheel(RichView *view, int notches)
 {
     const QPointF at(20, 20);
     for (int i = 0; i < std::abs(notches); ++i)
-        QCoreApplication::postEvent(view->viewport(),
-                                    new QWheelEvent(at, view->viewport()->mapToGlobal(at), QPoint(),
-                                                    QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
-                                                    Qt::ControlModifier, Qt::NoScrollPhase, false));
+        QCoreApplication::postEvent(view->viewport(), new QWheelEvent(at, view->viewport()->mapToGlobal(at), QPoint(),
+                                                                      QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                                                                      Qt::ControlModifier, Qt::NoScrollPhase, false));
 }
 
 // From the notches queued to the view painted at the size they lead to.

@@ -42,9 +42,15 @@ void TGBEdit::setText(const QString &text)
         tellTextCut();
 }
 
-void TGBEdit::setMaxLength(int length) { m_edit->setMaxLength(length); }
+void TGBEdit::setMaxLength(int length)
+{
+    m_edit->setMaxLength(length);
+}
 
-int TGBEdit::maxLength() const { return m_edit->maxLength(); }
+int TGBEdit::maxLength() const
+{
+    return m_edit->maxLength();
+}
 
 QString TGBEdit::cutNotice() const
 {

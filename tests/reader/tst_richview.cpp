@@ -578,7 +578,7 @@ private slots:
     // shows the selection as usual.
     void selectionStandsClearOfOtherWindows_data()
     {
-        QTest::addColumn<int>("paragraph");  // where the selection is
+        QTest::addColumn<int>("paragraph");    // where the selection is
         QTest::addColumn<int>("coverHeight");  // of the view covered, at its top or bottom
         QTest::addColumn<bool>("below");
         QTest::addColumn<bool>("clear");

@@ -211,7 +211,8 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QVERIFY(box.cutNotice().contains(u"не больше 10 знаков"_qs));
-        QCOMPARE(TGBEdit().cutNotice(), u"Поле вмещает не больше 32\u00a0767 знаков: остальной текст в него не вошёл."_qs);
+        QCOMPARE(TGBEdit().cutNotice(),
+                 u"Поле вмещает не больше 32\u00a0767 знаков: остальной текст в него не вошёл."_qs);
 
         box.setText(u"0123456789"_qs);  // just fits: nothing to tell
         QVERIFY(!QToolTip::isVisible());
