@@ -6,6 +6,7 @@
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GBEdit.h"
+#include "ModalBoxes.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "Startup.h"
@@ -33,21 +34,21 @@ struct BoxSeen
     QRect geometry;
 };
 
-// Answers the next not-found box with "OK", noting what it showed.
+// Answers the next `times` not-found boxes with "OK", noting what they showed; any other
+// modal box fails the test at once.
 void answerBoxes(BoxSeen *seen, int times = 1)
 {
-    QTimer::singleShot(5, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return answerBoxes(seen, times);
-        ++seen->count;
-        seen->text = box->text();
-        seen->format = box->textFormat();
-        seen->geometry = box->frameGeometry();
-        box->button(QMessageBox::Ok)->click();
-        if (times > 1)
-            answerBoxes(seen, times - 1);
-    });
+    for (int i = 0; i < times; ++i)
+        ModalBoxes::expect([seen](QWidget *opened) {
+            auto *box = qobject_cast<QMessageBox *>(opened);
+            if (!box)
+                return;
+            ++seen->count;
+            seen->text = box->text();
+            seen->format = box->textFormat();
+            seen->geometry = box->frameGeometry();
+            box->button(QMessageBox::Ok)->click();
+        });
 }
 } // namespace
 
@@ -78,6 +79,7 @@ class TestFindWindow : public QObject
 private slots:
     void initTestCase()
     {
+        ModalBoxes::guard();
         windows = createWindows();
         dialog = windows->form2.get();
         view = Form1->r;
