@@ -414,7 +414,13 @@ private slots:
         desk.boxes.wholeBible = true;
         desk.box = u"щъщ"_qs;
         QStringList nested;
-        desk.duringEvents = [&] { nested << desk.pressed(); };
+        bool pressing = false;  // one level: a second press's own pauses press no further
+        desk.duringEvents = [&] {
+            if (!std::exchange(pressing, true)) {
+                nested << desk.pressed();
+                pressing = false;
+            }
+        };
         desk.duringBox = desk.duringEvents;
         QVERIFY(desk.press());
         QCOMPARE(desk.trace.count(u"?"_qs), 1);

@@ -146,6 +146,52 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
+    // F3 and "Найти" pressed again and again while a whole-Bible search pauses, or while
+    // its not-found box is open, do nothing: one search, one box, and presses work again
+    // once it has ended.
+    void pressesWhileASearchRunsDoNothing()
+    {
+        openBook(70);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        dialog->CB2->setChecked(true);
+        dialog->E->setText(Nowhere);
+        int presses = 0;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption != BookTitles[71] || presses)  // book 72 reached
+                return;
+            QTimer::singleShot(0, dialog, [&] {
+                QVERIFY(dialog->isSearching());
+                for (; presses < 5; ++presses) {
+                    QTest::keyClick(view, Qt::Key_F3);
+                    QTest::keyClick(dialog->E->editLine(), Qt::Key_F3);
+                    QTest::mouseClick(dialog->B1, Qt::LeftButton);
+                }
+            });
+        });
+        int boxes = 0;
+        bool searchingWhileAsked = false;
+        ModalBoxes::expect([&](QWidget *box) {
+            ++boxes;
+            searchingWhileAsked = dialog->isSearching();
+            dialog->B1->click();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(dialog->B1, Qt::LeftButton);
+        disconnect(watch);
+        QCOMPARE(presses, 5);
+        QCOMPARE(boxes, 1);  // a second box would have failed the test as unexpected
+        QVERIFY(searchingWhileAsked);
+        QVERIFY(!dialog->isSearching());
+        QCOMPARE(ReadingState.CurrentBook, 78);
+
+        BoxSeen seen;
+        answerBoxes(&seen);
+        QTest::keyClick(dialog->E->editLine(), Qt::Key_F3);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(ReadingState.CurrentBook, 79);
+    }
+
     // As on the platform of the design: Enter on a focused button presses it; in the
     // edit box it still presses nothing.
     void enterPressesTheFocusedButton()
