@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <limits>
@@ -54,8 +55,14 @@ TForm2::TForm2(QWidget *parent)
     // Enter on a focused "Найти" or "Отмена" presses it; Enter in the edit box does not.
     B1->installEventFilter(this);
     B2->installEventFilter(this);
-    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window.
-    QCoreApplication::instance()->installEventFilter(this);
+    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window: a
+    // shortcut of each window, which a modal box (the not-found question) holds back.
+    auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(again, &QShortcut::activated, this, &TForm2::pressFind);
+    if (Form1) {
+        auto *inMain = new QShortcut(QKeySequence(Qt::Key_F3), Form1);
+        connect(inMain, &QShortcut::activated, this, &TForm2::pressFind);
+    }
 
     // A fixed dialog frame with only a close button, above every other window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -84,15 +91,6 @@ void TForm2::pressFind()
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isVisible() && !QApplication::activeModalWidget()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_F3 && !(key->modifiers() & ~Qt::KeypadModifier) && widget
-            && (widget->window() == this || widget->window() == Form1)) {
-            pressFind();
-            return true;
-        }
-    }
     if ((watched == B1 || watched == B2) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -162,8 +162,12 @@ private slots:
                 return;
             QTimer::singleShot(0, dialog, [&] {
                 QVERIFY(dialog->isSearching());
-                for (; presses < 5; ++presses) {
+                activateMainWindow();
+                for (int i = 0; i < 5; ++i, ++presses)
                     QTest::keyClick(view, Qt::Key_F3);
+                dialog->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                for (int i = 0; i < 5; ++i, ++presses) {
                     QTest::keyClick(dialog->E->editLine(), Qt::Key_F3);
                     QTest::mouseClick(dialog->B1, Qt::LeftButton);
                 }
@@ -179,7 +183,7 @@ private slots:
         });
         QTest::mouseClick(dialog->B1, Qt::LeftButton);
         disconnect(watch);
-        QCOMPARE(presses, 5);
+        QCOMPARE(presses, 10);
         QCOMPARE(boxes, 1);  // a second box would have failed the test as unexpected
         QVERIFY(searchingWhileAsked);
         QVERIFY(!dialog->isSearching());
@@ -187,9 +191,25 @@ private slots:
 
         BoxSeen seen;
         answerBoxes(&seen);
-        QTest::keyClick(dialog->E->editLine(), Qt::Key_F3);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_F3);
         QCOMPARE(seen.count, 1);
         QCOMPARE(ReadingState.CurrentBook, 79);
+    }
+
+    // Keys typed in the edit box leave the next key, wherever it is pressed, to its widget:
+    // the character 0 the box queues after each key is never taken for the start of a
+    // shortcut of the dialog (F3 is one), which would swallow the next key, here an Enter in
+    // the tree.
+    void keysInTheBoxLoseNoLaterKey()
+    {
+        Form1->N1Click(Form1->N1);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Escape}) {
+            QTest::keyClick(dialog->E->editLine(), key);
+            QCoreApplication::processEvents();
+            openBook(key == Qt::Key_A ? 8 : key == Qt::Key_Return ? 9 : 10);
+        }
     }
 
     // As on the platform of the design: Enter on a focused button presses it; in the
