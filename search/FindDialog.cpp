@@ -63,10 +63,8 @@ TForm2::TForm2(QWidget *parent)
     // shortcut of each window, which a modal box (the not-found question) holds back.
     auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(again, &QShortcut::activated, this, &TForm2::pressFind);
-    if (Form1) {
-        auto *inMain = new QShortcut(QKeySequence(Qt::Key_F3), Form1);
-        connect(inMain, &QShortcut::activated, this, &TForm2::pressFind);
-    }
+    if (Form1)
+        connect(Form1, &TForm1::findAgainPressed, this, &TForm2::pressFind);
 
     // A fixed dialog frame with only a close button, above every other window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
