@@ -184,7 +184,8 @@ void TForm2::B1Click(QObject *)
     const auto ended = qScopeGuard([this] { m_search->abandon(); });
     const QMetaObject::Connection opened =
         connect(Form1, &TForm1::bookOpenedFromTree, this, [this] { m_search->bookOpenedFromTree(); });
-    const QMetaObject::Connection closing = connect(Form1, &TForm1::closing, this, [this] { m_search->mainWindowClosing(); });
+    const QMetaObject::Connection closing =
+        connect(Form1, &TForm1::closing, this, [this] { m_search->mainWindowClosing(); });
     const auto disconnectBoth = qScopeGuard([&] {
         disconnect(opened);
         disconnect(closing);
