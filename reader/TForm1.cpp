@@ -59,9 +59,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     };
     r->OnContextPopup = [this](QObject *sender, int x, int y) { rContextPopup(sender, x, y); };
 
-    // Ctrl+F is "Найти текст" at the caret; the zoom keys act from the tree too.
+    // Ctrl+F is "Найти текст" at the caret, F3 the find dialog's "Найти"; the zoom keys act
+    // from the tree too.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
+    auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
     T->installEventFilter(this);
 
     FormCreate(this);
