@@ -40,14 +40,15 @@ public:
     int selLength() const;
     // Selects from selStart over count and scrolls the caret into view; where another window
     // of the program covers the selection there, the view scrolls on until it stands in
-    // the part of the view left free, when the view is high enough for that.
+    // the part of the view left free (near the start of the text, by leaving room above
+    // the text until the reader scrolls), when the view is high enough for that.
     void setSelLength(int count);
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
 
     // True when the view draws its selection: while it has the focus, and while its own
-    // window is inactive beside another window of the program (the find dialog, a search
-    // window).
+    // window is inactive and another window of the program is open (the find dialog, a
+    // search window).
     bool isSelectionDrawn() const;
 
     // Searches forward for text between start and start + abs(length); returns the
