@@ -15,4 +15,4 @@ struct BookResource
     ~BookResource() { QResource::unregisterResource(tarvel_book_data); }
 };
 const BookResource registered;
-} // namespace
+}  // namespace
