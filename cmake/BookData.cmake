@@ -138,8 +138,7 @@ add_custom_target(tarvel_book_text DEPENDS "${TARVEL_SCRIPTURE_CHECKED}")
 tarvel_book_data_kind(books FOLDER books)
 tarvel_book_data_step(documents KINDS books TOOL tarvel-bookgen
     DEPENDS "${TARVEL_SCRIPTURE_CHECKED}" tarvel_book_text
-    COMMAND $<TARGET_FILE:tarvel-bookgen> --source "${TARVEL_SCRIPTURE_DIR}"
-            --sums "${TARVEL_SCRIPTURE_SUMS}" --out "${TARVEL_books_DIR}"
+    COMMAND $<TARGET_FILE:tarvel-bookgen> --source "${TARVEL_SCRIPTURE_DIR}" --out "${TARVEL_books_DIR}"
     COMMENT "Generating the ${TARVEL_BOOK_COUNT} book documents from ${TARVEL_SCRIPTURE_DIR}")
 
 # booktexts: each document's plain text as the view will hold it, made by the reader itself,
