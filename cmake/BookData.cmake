@@ -23,8 +23,8 @@
 #                    --out ${TARVEL_wordforms_FILES}
 #            COMMENT "Grouping the word forms of the books")
 # The resource takes every declared kind with no further line; a step runs again when its
-# tool, its DEPENDS or the kinds it READS change. Declare kinds and steps before the
-# tarvel_book_data_resource() call at the end of this file.
+# tool, its DEPENDS or the kinds it READS change. Declare a kind before the step that makes
+# it, and both before the tarvel_book_data_resource() call at the end of this file.
 
 include("${CMAKE_CURRENT_LIST_DIR}/ScriptureText.cmake")
 include("${CMAKE_SOURCE_DIR}/content/BookTable.cmake")
@@ -54,6 +54,8 @@ function(tarvel_book_data_kind kind)
   else()
     message(FATAL_ERROR "tarvel_book_data_kind(${kind}): give FOLDER or FILE")
   endif()
+  # The folder is there before any tool writes into it.
+  file(MAKE_DIRECTORY "${dir}")
   set_property(GLOBAL APPEND PROPERTY TARVEL_BOOK_DATA_KINDS "${kind}")
   set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_ENTRIES "${entries}")
   set(TARVEL_${kind}_DIR "${dir}" PARENT_SCOPE)
