@@ -154,7 +154,9 @@ tarvel_book_data_step(texts KINDS booktexts READS books TOOL tarvel-booktext
 # The one resource: every kind, uncompressed (the program reads the bytes in place), in
 # rcc's binary form. It is not compiled as C++: an assembler file includes it whole
 # (.incbin) as read-only data under one symbol, and content/BookResource.cpp registers
-# it with Qt before main() runs. Whatever links tarvel_books carries it.
+# it with Qt before main() runs. Whatever links tarvel_books carries it. (Qt's
+# qt_add_big_resources rebuilt as fast; .incbin needs no patching of a compiled object and
+# assembles the same with GCC, clang and mingw-w64.)
 function(tarvel_book_data_resource)
   set(dir "${CMAKE_BINARY_DIR}/bookdata")
   set(qrc "${dir}/books.qrc")
