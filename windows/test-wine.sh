@@ -21,12 +21,17 @@ wine_prefix_ready
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
-# Everything Wine keeps of the prefix's users, programs and registry, less what changes
-# by itself (temporary files, the registry's time stamps).
+# What the prefix holds of users, programs and settings: its files but the temporary ones
+# and the per-user programs folder, and the registry's software keys but the list of
+# uninstallers (both Windows' own, which a fresh Wine prefix lacks until the first install
+# makes them; Wine's hardware keys change as it sees the X server).
 snapshot() {
     (cd "$WINEPREFIX/drive_c" && find users ProgramData 'Program Files' 'Program Files (x86)' \
-         -path '*/Temp' -prune -o -print 2>/dev/null | LC_ALL=C sort)
-    grep -h -v -e '^#time=' -e '^\[.*\] [0-9]*$' "$WINEPREFIX"/*.reg | LC_ALL=C sort
+         -path '*/Temp' -prune -o -print 2>/dev/null | grep -v -x 'users/[^/]*/AppData/Local/Programs' |
+         LC_ALL=C sort)
+    awk '/^\[/ { keep = ($0 ~ /^\[Software\\/); sub(/\] [0-9]+$/, "]") }
+         keep && !/^#time=/ && NF' "$WINEPREFIX"/*.reg |
+        grep -v -x -F '[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]'
 }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvel'
 
@@ -92,7 +97,7 @@ xdotool key --delay 150 ctrl+v
 xdotool key --delay 150 Tab Tab space Tab Tab space
 caption_is "Исход" || fail "the word was not found in Exodus"
 echo "found in: $(xdotool getwindowname "$window")"
-sleep 1
+sleep 2
 shot find
 
 if [ -n "$shots" ]; then
