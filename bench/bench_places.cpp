@@ -3,7 +3,9 @@
 // by its short name, title and other forms, ranges, pasted lines and errors), of one parse;
 // reference_jump_ms: Ctrl+L, "Пс 118:105" and Enter from another book until the verse is
 // shown selected, against psalms_jump_load_ms, the Psalter's load into the same view in the
-// same rounds, and their difference reference_jump_over_load_ms; verse_maps_kb: what the
+// same rounds, and their difference reference_jump_over_load_ms (the jump lays the Psalter
+// out down to psalm 118, which a load to its first paint does not); reference_jump_shown_ms:
+// the same jump with the Psalter shown and laid out; verse_maps_kb: what the
 // embedded verse maps add to the program; startup_windows_ms: creating the windows and
 // showing the main window to its first paint, the maps included (they are read only when a
 // place is looked up).
@@ -19,6 +21,7 @@
 #include "Startup.h"
 #include "TForm1.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -92,13 +95,22 @@ static bench::Register placeFigures("places", [] {
     form.show();
     bench::ShownView shown(form);
     constexpr int Psalter = 22, Other = 40;
-    std::vector<double> jumps, loads;
-    for (int run = 0; run < 7; ++run) {
-        shown.readMat(Other);
-        shown.settle();
-        loads.push_back(shown.loadMs(Psalter));
-
-        shown.readMat(Other);
+    std::vector<double> jumps, loads, shownJumps;
+    for (int run = 0; run < 14; ++run) {
+        // Odd runs: from the Psalter shown, its layout finished, at its start.
+        const bool inShown = run % 2 == 1;
+        if (!inShown) {
+            shown.readMat(Other);
+            shown.settle();
+            loads.push_back(shown.loadMs(Psalter));
+            shown.readMat(Other);
+        } else {
+            shown.readMat(Psalter);
+            form.r->document()->documentLayout()->documentSize();
+            QTextCursor end(form.r->document());
+            end.movePosition(QTextCursor::End);
+            (void)form.r->cursorRect(end);
+        }
         shown.settle();
         form.activateWindow();
         form.r->setFocus();
@@ -114,7 +126,7 @@ static bench::Register placeFigures("places", [] {
         painted.painted = false;
         while (!painted.painted && timer.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        jumps.push_back(double(timer.nsecsElapsed()) / 1e6);
+        (inShown ? shownJumps : jumps).push_back(double(timer.nsecsElapsed()) / 1e6);
         form.r->viewport()->removeEventFilter(&painted);
         if (form.r->selText().left(4) != QStringLiteral("105 "))
             qFatal("the jump did not select Пс 118:105");
@@ -123,4 +135,5 @@ static bench::Register placeFigures("places", [] {
     bench::print("reference_jump_ms", jump, "ms");
     bench::print("psalms_jump_load_ms", load, "ms");
     bench::print("reference_jump_over_load_ms", jump - load, "ms");
+    bench::print("reference_jump_shown_ms", bench::median(shownJumps), "ms");
 });
