@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -182,6 +183,25 @@ private slots:
         const int top = view->viewport()->mapToGlobal(QPoint(0, selectionTop())).y();
         QVERIFY2(top > search->frameGeometry().bottom(),
                  qPrintable(QStringLiteral("%1 <= %2").arg(top).arg(search->frameGeometry().bottom())));
+    }
+
+    // Opened over a main window that stands mostly off the screen, the window still comes
+    // up whole on the screen.
+    void staysOnTheScreen()
+    {
+        const QPoint designed = Form1->pos();
+        const QRect area = Form1->screen()->availableGeometry();
+        Form1->move(area.right() - 150, area.bottom() - 120);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+        // The window and its caption; the thin border of a frame may lie off the edge.
+        QTRY_VERIFY2(area.contains(place->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(place->geometry().x())
+                                                                      .arg(place->geometry().y())
+                                                                      .arg(place->geometry().width())
+                                                                      .arg(place->geometry().height())));
+        QTest::keyClick(place->E, Qt::Key_Escape);
+        Form1->move(designed);
     }
 
     // Ctrl+Shift+C: the selected text, then its reference in the short form.
