@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 class TestGoToPlace : public QObject
 {
@@ -145,6 +146,35 @@ private slots:
         QCOMPARE(Form1->windowTitle(), u"Книга Иова"_qs);
         QCOMPARE(view->selStart(), 0);
         QCOMPARE(view->selLength(), 0);
+    }
+
+    // A place deep in a book just loaded is shown before the book above it is laid out; what
+    // was left out comes back while the text stays still, or at once when the selection is
+    // set from elsewhere.
+    void theTextAboveComesBack()
+    {
+        const auto allShown = [this] {
+            for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+                if (!block.isVisible())
+                    return false;
+            return true;
+        };
+        activateMainWindow();
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 118:105"_qs);
+        const int top = selectionTop();
+        QTRY_VERIFY(!view->isRevealing());
+        QVERIFY(allShown());
+        QVERIFY2(qAbs(selectionTop() - top) <= 1, qPrintable(QStringLiteral("%1, was %2").arg(selectionTop()).arg(top)));
+        QCOMPARE(view->selText(), verseText(22, 118, 105));
+        view->verticalScrollBar()->setValue(0);
+        QVERIFY(view->cursorForPosition(QPoint(0, 0)).position() < 10);
+
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 118:105"_qs);
+        view->setSelStart(3);
+        QVERIFY(!view->isRevealing());
+        QVERIFY(allShown());
     }
 
     // A reference that names no place is answered in the window, which stays; nothing moves.
