@@ -311,6 +311,8 @@ int RichView::findText(const QString &text, int start, int length, FindOptions o
 
 void RichView::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+Home and the like go through the whole text, all of it laid out.
+    revealAll();
     if (zoomByKey(event) || raiseContextPopup(event)) {
         event->accept();
         return;

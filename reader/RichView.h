@@ -46,7 +46,7 @@ public:
     // not laid out that far yet (a book just loaded), the paragraphs before the anchor's are
     // left out of the layout for a moment and brought back in the background, a few at a
     // time, with the text held still: the place shows without laying out all of the book
-    // before it. Any other selection or load first brings them all back.
+    // before it. Any other selection, a key or a load first brings them all back.
     void showPlace(int anchor, int start, int end, int margin);
     // True while paragraphs before a place just shown are still being brought back.
     bool isRevealing() const { return m_hiddenBlocks > 0; }
