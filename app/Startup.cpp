@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "GoToDialog.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
@@ -13,6 +14,9 @@ TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    if (form1)
+        form1->PlaceForm = nullptr;
+    placeForm.reset();
     Form3 = nullptr;
     form3.reset();
     Form2 = nullptr;
@@ -33,7 +37,11 @@ std::unique_ptr<TarvelWindows> createWindows()
     // Only the main window's closing ends the program; the dialogs merely hide.
     windows->form2->setAttribute(Qt::WA_QuitOnClose, false);
     windows->form3->setAttribute(Qt::WA_QuitOnClose, false);
-    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3)})
+    windows->placeForm = std::make_unique<TGoToForm>();
+    windows->placeForm->setAttribute(Qt::WA_QuitOnClose, false);
+    windows->form1->PlaceForm = windows->placeForm.get();
+    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
+                            static_cast<QWidget *>(windows->placeForm.get())})
         windows->screenFit.watch(window);
     return windows;
 }

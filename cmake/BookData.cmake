@@ -5,6 +5,7 @@
 #              tools/scripture.sha256 again at build time, before anything reads them
 #   books      tools/bookgen: one RTF document per book              resource :/books/NAME
 #   booktexts  tools/booktext: each document's plain text (UTF-16)   resource :/booktexts/NAME
+#   versemaps  tools/booktext, the same step: each book's verse map   resource :/versemaps/NAME
 #   one resource, rcc's binary form of all kinds, linked as read-only data into every program
 #              that links tarvel_books and registered at start-up (content/BookResource.cpp)
 #
@@ -144,12 +145,15 @@ tarvel_book_data_step(documents KINDS books TOOL tarvel-bookgen
     COMMENT "Generating the ${TARVEL_BOOK_COUNT} book documents from ${TARVEL_SCRIPTURE_DIR}")
 
 # booktexts: each document's plain text as the view will hold it, made by the reader itself,
-# so that the whole-Bible search can test a book without loading it.
+# so that the whole-Bible search can test a book without loading it; versemaps: beside it,
+# from the same document and the same reader, every numbered verse's chapter, verse and
+# text positions (content/VerseMap).
 tarvel_book_data_kind(booktexts FOLDER booktexts)
-tarvel_book_data_step(texts KINDS booktexts READS books TOOL tarvel-booktext
+tarvel_book_data_kind(versemaps FOLDER versemaps)
+tarvel_book_data_step(texts KINDS booktexts versemaps READS books TOOL tarvel-booktext
     COMMAND $<TARGET_FILE:tarvel-booktext> --in "${TARVEL_books_DIR}" --out "${TARVEL_booktexts_DIR}"
-            ${TARVEL_BOOK_NAMES}
-    COMMENT "Reading the plain text of the ${TARVEL_BOOK_COUNT} book documents")
+            --maps "${TARVEL_versemaps_DIR}" ${TARVEL_BOOK_NAMES}
+    COMMENT "Reading the plain text and the verse map of the ${TARVEL_BOOK_COUNT} book documents")
 
 # The one resource: every kind, uncompressed (the program reads the bytes in place), in
 # rcc's binary form. It is not compiled as C++: an assembler file includes it whole
