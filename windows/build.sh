@@ -4,7 +4,7 @@
 # 1. Qt for Windows from the cache, or built into it (build-qt.sh);
 # 2. the generators, natively, in BUILD_DIR/host;
 # 3. the program and its tests, cross-built in BUILD_DIR with warnings as errors;
-# 4. the Qt Test suites under Wine (wine-run.sh), those that need Linux left out;
+# 4. the Qt Test suites under Wine (wine-run.sh);
 # 5. the zip and the installer in BUILD_DIR/package (package.sh);
 # 6. the installer and the installed program under Wine (test-wine.sh).
 set -euo pipefail
@@ -46,12 +46,10 @@ mark "the Qt Test suites under Wine"
 . "$here/wine-env.sh"
 wine_env "$build/wine"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c ". '$here/wine-env.sh'; wine_env '$build/wine'; wine_prefix_ready"
-# Left out under Wine (README, "Windows"): tst_about measures line breaks in Linux's
-# FreeType rendering of the stand-in face; tst_gbedit sizes a box as a top-level window,
-# which Qt on Windows keeps at least 104 pixels wide.
-exclude=${TARVEL_WINE_EXCLUDE-^(tst_about|tst_gbedit)\$}
+# Every suite of the cross build runs (the Linux-only ones are not built into it);
+# TARVEL_WINE_EXCLUDE leaves out those its regular expression matches.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" ${exclude:+-E "$exclude"}
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" ${TARVEL_WINE_EXCLUDE:+-E "$TARVEL_WINE_EXCLUDE"}
 wine_step 60 wineserver -k || true
 
 mark "the packages"

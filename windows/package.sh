@@ -44,6 +44,19 @@ while IFS= read -r file; do
 done < <(find "$stage" -name '*.exe' -o -name '*.dll')
 [ "$missing" -eq 0 ] || exit 1
 
+# The executable carries the design's icon and version block: "MAINICON", Russian, one
+# image of 32 x 32 in 16 colours; the version block in Russian with the build's strings.
+resources=$(wrestool -l "$stage/tarvel.exe")
+grep -q -- "--type=14 --name='MAINICON' --language=1049" <<< "$resources" || { echo "no icon MAINICON" >&2; exit 1; }
+[ "$(grep -c -- '--type=3 ' <<< "$resources")" -eq 1 ] || { echo "MAINICON is to hold one image" >&2; exit 1; }
+[ "$(icotool -l "$build/resources/tarvel.ico")" = "--icon --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16" ] ||
+    { echo "the icon is not one image of 32 x 32 in 16 colours" >&2; exit 1; }
+grep -q -- "--type=16 --name=1 --language=1049" <<< "$resources" || { echo "no Russian version block" >&2; exit 1; }
+version_text=$(wrestool -x --raw --type=16 "$stage/tarvel.exe" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n')
+for want in 041904E3 "$version" "Тарвель" "Священные книги Ветхого и Нового Завета" Translation; do
+    grep -q -F -- "$want" <<< "$version_text" || { echo "the version block lacks \"$want\"" >&2; exit 1; }
+done
+
 # The licence with Windows' line ends, marked as UTF-8 for the installer and Notepad.
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$here/../LICENSE"; } > "$stage/LICENSE.txt"
 

@@ -54,7 +54,7 @@ done
     fail "no Start menu entry"
 
 echo "== the installed program"
-export QT_LOGGING_RULES="qt.qpa.*=false"
+export WINEQT_LOGGING_RULES="qt.qpa.*=false"
 wine_step 240 "$WINE" "$instdir/tarvel.exe" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wine_step 30 wineserver -k || true' EXIT

@@ -1,6 +1,6 @@
 # Sourced by the Windows build's scripts: Wine in a private prefix of the build folder,
 # quiet, without the Mono and Gecko installers (whose dialogs would wait for a click).
-#   wine_env PREFIX_DIR     sets the environment
+#   wine_env PREFIX_DIR     sets the environment (after Qt's QT_* options are set)
 #   wine_prefix_ready       makes the prefix once, with the fonts the program shows
 #   wine_step SECONDS CMD…  runs one Wine step with a time limit: a message box that
 #                           nobody answers must not hang the build
@@ -11,6 +11,12 @@ wine_env() {
     export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
     WINE=$(command -v wine)
     export WINE
+    # Wine keeps the host's QT_* variables from Windows programs; WINEQT_* ones it hands
+    # on as QT_*. Qt's options given here (QT_QPA_PLATFORM, QT_SCALE_FACTOR…) go through.
+    local name
+    for name in $(compgen -e); do
+        case $name in QT_*) export "WINE$name=${!name}" ;; esac
+    done
 }
 
 wine_step() {

@@ -11,7 +11,7 @@ qt=$2
 shift 2
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 # The offscreen platform of the tests reads its fonts from a folder: the prefix's.
-export QT_QPA_FONTDIR='C:\windows\Fonts'
+export WINEQT_QPA_FONTDIR='C:\windows\Fonts'
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
 run() { timeout --kill-after=10 "${TARVEL_WINE_TIMEOUT:-600}" "$WINE" "$@"; }
 # A Qt Test program runs in a prefix of its own, made from the build's: one Wine server
