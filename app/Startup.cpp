@@ -2,6 +2,7 @@
 #include "Startup.h"
 
 #include "About.h"
+#include "ConcordanceWindow.h"
 #include "Errors.h"
 #include "FindDialog.h"
 #include "Forms.h"
@@ -13,6 +14,7 @@ TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    concordance.reset();
     Form3 = nullptr;
     form3.reset();
     Form2 = nullptr;
@@ -33,7 +35,12 @@ std::unique_ptr<TarvelWindows> createWindows()
     // Only the main window's closing ends the program; the dialogs merely hide.
     windows->form2->setAttribute(Qt::WA_QuitOnClose, false);
     windows->form3->setAttribute(Qt::WA_QuitOnClose, false);
-    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3)})
+    // After the three: it sets up its keys and menu command in the main window and the
+    // find dialog.
+    windows->concordance = std::make_unique<ConcordanceWindow>();
+    windows->concordance->setAttribute(Qt::WA_QuitOnClose, false);
+    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
+                            static_cast<QWidget *>(windows->concordance.get())})
         windows->screenFit.watch(window);
     return windows;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class ConcordanceWindow;
 class TarvelApplication;
 class TForm1;
 class TForm2;
@@ -17,14 +18,15 @@ struct TarvelWindows
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
-    ScreenFit screenFit;  // keeps the three windows on the screen
+    std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", made last, hidden
+    ScreenFit screenFit;  // keeps the windows on the screen
 
     TarvelWindows();
-    ~TarvelWindows();  // destroys Form3, then Form2, then Form1
+    ~TarvelWindows();  // destroys the concordance's window, then Form3, Form2, Form1
 };
 
-// Creates Form1 (which fills the book titles), then Form2 and Form3 hidden, and sets
-// the program-wide references. Throws when a window cannot be created.
+// Creates Form1 (which fills the book titles), then Form2, Form3 and the concordance's
+// window hidden, and sets the program-wide references. Throws when a window cannot be created.
 std::unique_ptr<TarvelWindows> createWindows();
 
 // Creates the windows with `create`, shows the main window and runs the event loop.

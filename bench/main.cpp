@@ -24,7 +24,10 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TarvelApplication app(argc, argv);
+    // Groups named on the command line run alone ("tarvel-bench concordance").
+    const QStringList groups = QCoreApplication::arguments().mid(1);
     for (const bench::Figure &figure : bench::registry())
-        figure.run();
+        if (groups.isEmpty() || groups.contains(QString::fromLatin1(figure.group)))
+            figure.run();
     return 0;
 }
