@@ -4,6 +4,7 @@
 #include "BookTexts.h"
 #include "Catalogue.h"
 #include "TextFold.h"
+#include "VerseMap.h"
 
 #include <QResource>
 #include <QtEndian>
@@ -30,38 +31,6 @@ bool storedFolded(const QString &code, FoldedBook &folded)
     return true;
 }
 
-// The verses of a plain text: a verse begins with its number at the start of a line or
-// after a blank, followed by a blank; a number alone on its line is a chapter's.
-std::vector<ConcordanceVerse> splitVerses(QStringView text)
-{
-    std::vector<ConcordanceVerse> verses;
-    int chapter = 0;
-    const auto lineBreak = [](QChar c) { return c == QChar(0x2028) || c == QChar(0x2029) || c == u'\n'; };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!text[i].isDigit() || (i > 0 && !text[i - 1].isSpace() && !lineBreak(text[i - 1])))
-            continue;
-        qsizetype e = i;
-        int number = 0;
-        while (e < text.size() && text[e].isDigit() && number < 100000)
-            number = number * 10 + text[e++].digitValue();
-        if (e == text.size() || text[e].isDigit()) {
-            i = e;
-            continue;
-        }
-        if (lineBreak(text[e])) {
-            chapter = number;
-        } else if (text[e] == u' ' && chapter > 0) {
-            if (!verses.empty())
-                verses.back().end = int(i);
-            verses.push_back({chapter, number, int(i), int(text.size())});
-        }
-        i = e;
-    }
-    for (ConcordanceVerse &v : verses)
-        while (v.end > v.start && (text[v.end - 1].isSpace() || lineBreak(text[v.end - 1])))
-            --v.end;
-    return verses;
-}
 }  // namespace
 
 const BibleCorpus &BibleCorpus::instance()
@@ -88,7 +57,6 @@ const BibleCorpus::Book &BibleCorpus::book(int n) const
             b.folded.marks = std::move(made.marks);
             b.folded.bytes = b.foldedHere;
         }
-        b.verses = splitVerses(plain);
         slot = std::move(b);
     }
     return *slot;
@@ -106,20 +74,24 @@ const FoldedBook &BibleCorpus::folded(int n) const
 
 int BibleCorpus::verseCount(int n) const
 {
-    return int(book(n).verses.size());
+    return VerseMap::forBook(n).size();
 }
 
 ConcordanceVerse BibleCorpus::verse(int n, int index) const
 {
-    return book(n).verses[std::size_t(index)];
+    const VerseSpan &v = VerseMap::forBook(n).at(index);
+    return {v.chapter, v.verse, v.start, v.end};
 }
 
 int BibleCorpus::verseAt(int n, int position) const
 {
-    const std::vector<ConcordanceVerse> &verses = book(n).verses;
-    const auto after = std::upper_bound(verses.begin(), verses.end(), position,
-                                        [](int p, const ConcordanceVerse &v) { return p < v.start; });
-    return int(after - verses.begin()) - 1;
+    // Words in what opens a chapter (a psalm's title) or stands before the first one (a
+    // prologue) belong to no verse's text: only a position inside a verse's span counts.
+    const VerseMap &map = VerseMap::forBook(n);
+    const int i = map.indexAt(position);
+    if (i < 0 || position < map.at(i).start || position >= map.at(i).end)
+        return -1;
+    return i;
 }
 
 const WordForms &BibleCorpus::forms() const

@@ -1,5 +1,5 @@
 // The concordance's corpus for the program's own 77 books: the plain texts (BookTexts),
-// the folded texts and the word forms stored beside them by the build, and the verses.
+// the folded texts and the word forms stored beside them by the build, and the verse maps.
 #pragma once
 
 #include "Catalogue.h"
@@ -28,7 +28,6 @@ private:
     {
         FoldedBook folded;
         QByteArray foldedHere;  // where the build stored no folded text
-        std::vector<ConcordanceVerse> verses;
     };
     const Book &book(int n) const;
     mutable std::array<std::optional<Book>, BookCount> m_books;

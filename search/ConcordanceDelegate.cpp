@@ -38,7 +38,7 @@ void ConcordanceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString reference = index.data(ConcordanceModel::ReferenceRole).toString();
     const QFontMetrics metrics(option.font);
     const int referenceWidth = std::max(metrics.horizontalAdvance(reference),
-                                        metrics.horizontalAdvance(QStringLiteral("1 Кор 15:55")));
+                                        metrics.horizontalAdvance(QStringLiteral("2 Пар 36:23 ")));
     painter->setFont(option.font);
     painter->drawText(QRect(area.left(), area.top(), referenceWidth, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
                       reference);

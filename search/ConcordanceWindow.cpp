@@ -8,6 +8,7 @@
 #include "FontFallback.h"
 #include "Forms.h"
 #include "ReadingState.h"
+#include "Reference.h"
 #include "RichView.h"
 #include "TForm1.h"
 
@@ -33,7 +34,24 @@ constexpr int OldTestamentBooks = 50;
 
 QString shortReference(int book, int chapter, int verse)
 {
-    return QStringLiteral("%1 %2:%3").arg(BookTitles[book - 1].section(u' ', 0, 0)).arg(chapter).arg(verse);
+    return FormatReference(Reference{book, chapter, verse, chapter, verse});
+}
+
+// The query as a place with a chapter, as "Перейти к месту" reads it ("Ин 3:16", "Пс 22"),
+// when it is nothing but that: the book's name, then numbers.
+bool placeOfQuery(const QString &text, Reference &place)
+{
+    const ReferenceParse parsed = ParseReference(text);
+    if (!parsed.ok() || parsed.reference.chapterFrom == 0)
+        return false;
+    QString name = text.trimmed();
+    static const QString tail = QStringLiteral("0123456789:;.,-\u2013\u2014 \t");
+    while (!name.isEmpty() && tail.contains(name.back()))
+        name.chop(1);
+    if (name.isEmpty() || FindBookByName(name).book != parsed.reference.book)
+        return false;
+    place = parsed.reference;
+    return true;
 }
 }  // namespace
 
@@ -120,6 +138,13 @@ ConcordanceWindow::~ConcordanceWindow() = default;
 
 void ConcordanceWindow::present()
 {
+    // The first time beside the main window, to its right, or over its right part where the
+    // screen has no room; the screen fit moves it onto the screen where it must.
+    if (!m_placed && Form1) {
+        m_placed = true;
+        const QRect main = Form1->frameGeometry();
+        move(main.right() + 8, main.top());
+    }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -135,6 +160,10 @@ void ConcordanceWindow::search()
     const ConcordanceQuery parsed = ConcordanceQuery::parse(text);
     if (parsed.blank)
         return;
+    if (Reference place; placeOfQuery(text, place)) {
+        openPlace(place);
+        return;
+    }
     ConcordanceOptions options;
     options.allForms = allForms->isChecked();
     options.matchCase = matchCase->isChecked();
@@ -180,8 +209,7 @@ void ConcordanceWindow::showBooks()
         return;
     books->addItem(QStringLiteral("Все книги — %1").arg(model->result().verses.size()));
     for (const auto &[book, count] : counts) {
-        auto *item = new QListWidgetItem(
-            QStringLiteral("%1 — %2").arg(shortReference(book, 0, 0).section(u' ', 0, 0)).arg(count), books);
+        auto *item = new QListWidgetItem(QStringLiteral("%1 — %2").arg(ShortName(book)).arg(count), books);
         item->setData(Qt::UserRole, book);
     }
     books->setCurrentRow(0);
@@ -195,19 +223,35 @@ void ConcordanceWindow::chooseBook(int listRow)
         results->setCurrentIndex(model->index(0));
 }
 
+void ConcordanceWindow::openPlace(const Reference &place)
+{
+    int start = 0, end = 0;
+    if (!ReferencePositions(place, start, end))
+        return;
+    summary->setText(QStringLiteral("Открыто место: %1").arg(FormatReference(place)));
+    openText(place.book, start, start);
+}
+
 void ConcordanceWindow::openRow(int row)
 {
     if (!Form1 || row < 0 || row >= model->rowCount())
         return;
-    const ConcordanceHit &hit = model->hit(row);
     const auto [start, end] = model->matchSpan(row);
-    const QString code = QString::fromLatin1(BookCodes[hit.book - 1]);
+    openText(model->hit(row).book, start, end);
+}
+
+// Opens the book in the main window and selects [start, end) in it.
+void ConcordanceWindow::openText(int book, int start, int end)
+{
+    if (!Form1)
+        return;
+    const QString code = QString::fromLatin1(BookCodes[book - 1]);
     if (QString(ReadingState.CurrentCode) != code || Form1->r->textLength() == 0) {
         ReadingState.CurrentCode = code;
-        ReadingState.ChosenNodeText = BookTitles[hit.book - 1];
+        ReadingState.ChosenNodeText = BookTitles[book - 1];
         Form1->ReadMat();
     }
-    ReadingState.CurrentBook = hit.book;
+    ReadingState.CurrentBook = book;
     Form1->r->setSelStart(start);
     Form1->r->setSelLength(end - start);
     ReadingState.SearchStart = start;

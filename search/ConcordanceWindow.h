@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ConcordanceModel;
+struct Reference;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -53,8 +54,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void openPlace(const Reference &place);
+    void openText(int book, int start, int end);
     void showBooks();
     void chooseBook(int listRow);
 
     const ConcordanceCorpus *m_corpus;
+    bool m_placed = false;
 };
