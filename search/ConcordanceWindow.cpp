@@ -7,9 +7,7 @@
 #include "ConcordanceModel.h"
 #include "FontFallback.h"
 #include "Forms.h"
-#include "ReadingState.h"
 #include "Reference.h"
-#include "RichView.h"
 #include "TForm1.h"
 
 #include <QAction>
@@ -129,6 +127,8 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     }
     if (Form1) {
         QAction *command = Form1->PopupMenu1->addAction(QStringLiteral("Поиск по Библии…"));
+        // Shown in the menu as the other commands' keys are; the key itself is the shortcut above.
+        command->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
         // As the menu's other commands, it runs once the press that opened the menu is done.
         connect(command, &QAction::triggered, this, &ConcordanceWindow::present, Qt::QueuedConnection);
     }
@@ -175,7 +175,7 @@ void ConcordanceWindow::search()
         options.firstBook = OldTestamentBooks + 1;
         break;
     case ShownBook: {
-        const int shown = FindBookByCode(ReadingState.CurrentCode);
+        const int shown = Form1 ? Form1->ShownBook() : 0;
         if (shown == 0) {
             model->setResult(m_corpus, {});
             showBooks();
@@ -240,24 +240,12 @@ void ConcordanceWindow::openRow(int row)
     openText(model->hit(row).book, start, end);
 }
 
-// Opens the book in the main window and selects [start, end) in it.
+// Opens the book in the main window and selects [start, end) in it, as "Перейти к месту"
+// does.
 void ConcordanceWindow::openText(int book, int start, int end)
 {
-    if (!Form1)
-        return;
-    const QString code = QString::fromLatin1(BookCodes[book - 1]);
-    if (QString(ReadingState.CurrentCode) != code || Form1->r->textLength() == 0) {
-        ReadingState.CurrentCode = code;
-        ReadingState.ChosenNodeText = BookTitles[book - 1];
-        Form1->ReadMat();
-    }
-    ReadingState.CurrentBook = book;
-    Form1->r->setSelStart(start);
-    Form1->r->setSelLength(end - start);
-    ReadingState.SearchStart = start;
-    Form1->raise();
-    Form1->activateWindow();
-    Form1->r->setFocus();
+    if (Form1)
+        Form1->OpenPlace(book, start, end);
 }
 
 void ConcordanceWindow::copyRows()

@@ -151,6 +151,8 @@ bool TForm2::findInView()
     const int found = r->findText(ReadingState.SearchText, start, length, options);
     if (found == -1)
         return false;
+    // Back goes to where the reader was before this press.
+    Form1->RememberPlace(m_placeBeforePress);
     r->setSelStart(found);
     r->setSelLength(int(ReadingState.SearchText.size()));
     setB1Caption(QStringLiteral("Найти далее"));
@@ -171,6 +173,7 @@ void TForm2::B1Click(QObject *)
     const QMetaObject::Connection opened =
         connect(Form1, &TForm1::bookOpenedFromTree, this, [&openedFromTree] { openedFromTree = true; });
     const auto disconnectOpened = qScopeGuard([&opened] { disconnect(opened); });
+    m_placeBeforePress = Form1->CurrentPlace();
 
     if (findInView())
         return;

@@ -3,6 +3,8 @@
 // through the following books. Its design lives in resources/TForm2.ui.
 #pragma once
 
+#include "TForm1.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -52,4 +54,5 @@ private:
     void pressFind();
 
     std::unique_ptr<Ui::TForm2> ui;
+    TForm1::Place m_placeBeforePress;  // where the reader was when "Найти" was pressed
 };

@@ -229,7 +229,7 @@ private slots:
         window->scope->setCurrentIndex(ConcordanceWindow::ShownBook);
         searchFor(QStringLiteral("любовь"));
         window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
-        const int shown = FindBookByCode(ReadingState.CurrentCode);
+        const int shown = Form1->ShownBook();
         QVERIFY(window->model->rowCount() > 0);
         for (int i = 0; i < window->model->rowCount(); ++i)
             QCOMPARE(window->model->hit(i).book, shown);
