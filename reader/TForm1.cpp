@@ -11,6 +11,7 @@
 #include "Reference.h"
 #include "RichView.h"
 #include "VerseMap.h"
+#include "WindowRole.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ constexpr qsizetype HistoryLength = 100;
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
     FontFallback::install();  // the design names "MS Sans Serif"
+    WindowRole::set(staticMetaObject.className(), QAccessible::Window);  // a frame
     ui->setupUi(this);
     T = ui->T;
     r = ui->r;
@@ -47,6 +49,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     N2 = ui->N2;
     N3 = ui->N3;
     N4 = ui->N4;
+    // A pop-up is a window of its own and would take the application's font; it is drawn
+    // in the main window's.
+    PopupMenu1->setFont(font());
     // uic applies only the size of a top-level design; its screen position is carried
     // as a property of the design.
     move(property("designedPosition").toPoint());
@@ -67,8 +72,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     r->OnMouseDown = [this](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
         rMouseDown(sender, button, shift, x, y);
     };
+    r->OnContextPopup = [this](QObject *sender, int x, int y) { rContextPopup(sender, x, y); };
 
-    // Ctrl+F is "Найти текст" at the caret; the zoom keys act from the tree too.
+    // Ctrl+F is "Найти текст" at the caret, F3 the find dialog's "Найти"; the zoom keys act
+    // from the tree too.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
     // The menu shows the keys of its two further commands; they act from the whole window.
@@ -80,6 +87,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     shortcut(N4->shortcut(), [this] { N4Click(N4); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { GoBack(); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { GoForward(); });
+    auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
     T->installEventFilter(this);
     // The mouse's back and forward buttons, over the text and the tree as well.
     r->viewport()->installEventFilter(this);
@@ -154,8 +163,22 @@ void TForm1::rMouseDown(QObject *, Qt::MouseButton button, Qt::KeyboardModifiers
         chosen = PopupMenu1->exec(at);
     }
     recordSearchStart();
+    runChosenCommand(chosen);
+}
 
-    // The chosen command runs once this handler has returned, as menu commands do.
+// The pop-up menu from the keyboard, as a right press at the caret: the menu opens there,
+// the values are recorded once it has closed, and then the chosen command runs.
+void TForm1::rContextPopup(QObject *, int x, int y)
+{
+    QAction *const chosen = PopupMenu1->exec(r->viewport()->mapToGlobal(QPoint(x, y)));
+    recordSearchStart();
+    runChosenCommand(chosen);
+}
+
+void TForm1::runChosenCommand(QAction *chosen)
+{
+    // The chosen command runs once the handler that opened the menu has returned, as menu
+    // commands do.
     if (chosen == N1)
         QMetaObject::invokeMethod(this, [this] { N1Click(N1); }, Qt::QueuedConnection);
     else if (chosen == N2)

@@ -44,6 +44,7 @@ public:
     void ReadMat();
     void TKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
     void rMouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void rContextPopup(QObject *sender, int x, int y);
     void FormCreate(QObject *sender);
     void N2Click(QObject *sender);
     void N3Click(QObject *sender);
@@ -86,6 +87,8 @@ signals:
     // A book (or a group node's reload of the book on display) has been opened from the
     // contents tree.
     void bookOpenedFromTree();
+    // F3 in this window: the find dialog's "Найти", while the dialog is shown.
+    void findAgainPressed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -94,6 +97,7 @@ protected:
 
 private:
     void recordSearchStart();
+    void runChosenCommand(QAction *chosen);
     void findFromKeyboard();
     void showPlace(const Place &place, bool restoreTop);
     void scrollNearTop(int position);

@@ -3,6 +3,7 @@
 #include "FindDialog.h"
 
 #include "BibleSearch.h"
+#include "CaptionFit.h"
 #include "Catalogue.h"
 #include "FontFallback.h"
 #include "Forms.h"
@@ -11,6 +12,7 @@
 #include "ReadingState.h"
 #include "RichView.h"
 #include "TForm1.h"
+#include "WindowRole.h"
 #include "ui_TForm2.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <limits>
@@ -30,10 +33,12 @@ namespace {
 constexpr int DesignedEditHeight = 42;
 } // namespace
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm2>()), m_search(std::make_unique<BibleSearch>(ReadingState))
 {
     // The design's "MS Sans Serif" and its fixed control widths need a face of like width.
     FontFallback::install();
+    WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
     ui->setupUi(this);
     B1 = ui->B1;
     B2 = ui->B2;
@@ -50,11 +55,16 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
             below->move(below->x(), below->y() + grown);
         resize(width(), height() + grown);
     }
+    CaptionFit::widenToText(this, {CB1, CB2, CB3});
     // Enter on a focused "Найти" or "Отмена" presses it; Enter in the edit box does not.
     B1->installEventFilter(this);
     B2->installEventFilter(this);
-    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window.
-    QCoreApplication::instance()->installEventFilter(this);
+    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window: a
+    // shortcut of each window, which a modal box (the not-found question) holds back.
+    auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(again, &QShortcut::activated, this, &TForm2::pressFind);
+    if (Form1)
+        connect(Form1, &TForm1::findAgainPressed, this, &TForm2::pressFind);
 
     // A fixed dialog frame with only a close button, above every other window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -70,6 +80,11 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
 TForm2::~TForm2() = default;
 
+bool TForm2::isSearching() const
+{
+    return m_search->isRunning();
+}
+
 void TForm2::pressFind()
 {
     if (isVisible() && B1->isEnabled())
@@ -78,15 +93,6 @@ void TForm2::pressFind()
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isVisible() && !QApplication::activeModalWidget()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_F3 && !(key->modifiers() & ~Qt::KeypadModifier) && widget
-            && (widget->window() == this || widget->window() == Form1)) {
-            pressFind();
-            return true;
-        }
-    }
     if ((watched == B1 || watched == B2) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -133,22 +139,27 @@ void TForm2::takeSearchText()
         E->setText(ReadingState.SearchText);
 }
 
+SearchOptions TForm2::options() const
+{
+    return {CB1->isChecked(), CB3->isChecked(), CB2->isChecked()};
+}
+
 // One attempt in the book on display, from the end of the selection or from SearchStart
 // to the end of the book. On a hit the hit is selected and the view focused.
-bool TForm2::findInView()
+bool TForm2::findInView(const SearchOptions &options)
 {
     RichView *r = Form1->r;
     takeSearchText();
-    RichView::FindOptions options = CB1->isChecked() ? RichView::MatchCase : RichView::SelectFoundText;
-    if (CB3->isChecked())
-        options |= RichView::WholeWord;
+    RichView::FindOptions flags = options.matchCase ? RichView::MatchCase : RichView::SelectFoundText;
+    if (options.wholeWord)
+        flags |= RichView::WholeWord;
     const int start = r->selLength() != 0 ? r->selStart() + r->selLength() : ReadingState.SearchStart;
     const int length = r->textLength() - start;
 
     // Handlers may run in here and change the search text; the range stays as taken.
     QCoreApplication::processEvents();
 
-    const int found = r->findText(ReadingState.SearchText, start, length, options);
+    const int found = r->findText(ReadingState.SearchText, start, length, flags);
     if (found == -1)
         return false;
     // Back goes to where the reader was before this press.
@@ -165,85 +176,57 @@ bool TForm2::findInView()
     return true;
 }
 
+// Drives one press of the search (BibleSearch decides what comes next, and ends it). A
+// press while a search of this dialog runs, or while its not-found box is open, does nothing.
 void TForm2::B1Click(QObject *)
 {
-    // A book opened from the tree while this press runs ends a whole-Bible search there:
-    // the tree has made that book the one to search.
-    bool openedFromTree = false;
-    const QMetaObject::Connection opened =
-        connect(Form1, &TForm1::bookOpenedFromTree, this, [&openedFromTree] { openedFromTree = true; });
-    const auto disconnectOpened = qScopeGuard([&opened] { disconnect(opened); });
-    m_placeBeforePress = Form1->CurrentPlace();
-
-    if (findInView())
+    if (!m_search->begin())
         return;
+    m_placeBeforePress = Form1->CurrentPlace();
+    // A failure (a book that cannot be loaded) ends the press where it stands.
+    const auto ended = qScopeGuard([this] { m_search->abandon(); });
+    const QMetaObject::Connection opened =
+        connect(Form1, &TForm1::bookOpenedFromTree, this, [this] { m_search->bookOpenedFromTree(); });
+    const QMetaObject::Connection closing =
+        connect(Form1, &TForm1::closing, this, [this] { m_search->mainWindowClosing(); });
+    const auto disconnectBoth = qScopeGuard([&] {
+        disconnect(opened);
+        disconnect(closing);
+    });
+    if (Form1->isClosing())
+        m_search->mainWindowClosing();
 
-    // The following books, one step each, in a loop: a book without a hit is passed on
-    // its plain text and only named in the caption; the book with the hit, or the last
-    // one, is loaded and searched in the view, which has the last word. Each step lets
-    // pending input through, so "Отмена" and the close box stop the search at the next
-    // step, which loads and names that book but does not search it.
-    BibleSearch walk(ReadingState.CurrentBook);
-    int reached = 0;               // the book the walk has stepped to last
-    bool reachedBookShown = true;  // and whether the view holds it
-    // Where the walk ends on a book it passed without loading, that book is loaded, so
-    // that the view, the caption and the reading state name the same book.
-    const auto showReachedBook = [&] {
-        if (reachedBookShown || Form1->isClosing())
-            return;
-        Form1->ReadMat();
-        if (!openedFromTree)
-            Form1->setWindowTitle(BookTitles[reached - 1]);
-        reachedBookShown = true;
-    };
-    while (CB2->isChecked()) {
-        if (openedFromTree)
-            return;
-        takeSearchText();
-        const TextFindOptions options{CB1->isChecked(), CB3->isChecked()};
-        const BibleSearch::Step step =
-            walk.next(ReadingState.CurrentBook, ReadingState.SearchText, options, ReadingState.SearchStopped);
-        if (step.kind == BibleSearch::Step::OutOfSteps) {
-            // Handlers have moved the search back while it ran; this press has done its
-            // share and ends as a stopped search does.
-            showReachedBook();
-            return;
-        }
-        ReadingState.CurrentBook = step.book;
-        ReadingState.SearchStart = 0;
-        if (step.kind == BibleSearch::Step::PastTheEnd)
+    for (;;) {
+        const BibleSearch::Action action = m_search->next();
+        switch (action.kind) {
+        case BibleSearch::Action::TakeOptions:
+            m_search->take(options());
             break;
-        // Once the main window has been closed the program is ending: no book is
-        // loaded any more and nothing is asked.
-        if (Form1->isClosing())
-            return;
-        ReadingState.CurrentCode = QString::fromLatin1(BookCodes[step.book - 1]);
-        reached = step.book;
-        if (step.kind == BibleSearch::Step::Skip) {
-            Form1->setWindowTitle(BookTitles[step.book - 1]);
+        case BibleSearch::Action::TakeSearchText:
+            takeSearchText();
+            break;
+        case BibleSearch::Action::FindInView:
+            m_search->found(findInView(m_search->options()));
+            break;
+        case BibleSearch::Action::NameBook:
+            Form1->setWindowTitle(BookTitles[action.book - 1]);
+            break;
+        case BibleSearch::Action::LoadBook:
+            Form1->ReadMat();
+            break;
+        case BibleSearch::Action::LetEventsThrough:
             QCoreApplication::processEvents();
-            reachedBookShown = false;
-            continue;
+            break;
+        case BibleSearch::Action::AskAfterMiss:
+            m_search->answered(continueAfterMiss());
+            break;
+        case BibleSearch::Action::HideDialog:
+            close();
+            break;
+        case BibleSearch::Action::Done:
+            return;
         }
-        Form1->ReadMat();
-        QCoreApplication::processEvents();
-        if (openedFromTree)
-            return;
-        Form1->setWindowTitle(BookTitles[step.book - 1]);
-        reachedBookShown = true;
-        if (ReadingState.SearchStopped || Form1->isClosing())
-            return;
-        if (findInView())
-            return;
-        // Should the view not find what the plain text held, its answer stands and the
-        // search goes on after this book.
     }
-
-    // "Во всей Библии" cleared while the search ran: the miss is asked about in the book
-    // reached.
-    showReachedBook();
-    if (!continueAfterMiss())
-        close();
 }
 
 // The search text as the not-found box shows it: on one line, at most `width` pixels wide,
@@ -264,13 +247,11 @@ QString TForm2::shownSearchText(const QString &text, const QFontMetrics &metrics
 // Asks whether to go on after a miss; true for "OK".
 bool TForm2::continueAfterMiss()
 {
-    // A box asked while the program is ending is answered "Cancel" at once.
-    if (Form1->isClosing())
-        return false;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString(), QMessageBox::Ok | QMessageBox::Cancel);
     // The search text is shown as typed, never as markup, and shortened so that the box
     // with its buttons fits on the screen; the search itself used all of it.
     box.setTextFormat(Qt::PlainText);
+    box.setFont(font());  // the dialog's, not the application's
     const QScreen *screen = Form1->screen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 640;
     box.setText(QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?")
@@ -293,6 +274,16 @@ void TForm2::B2Click(QObject *)
 {
     ReadingState.SearchStopped = true;
     close();
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is "Отмена", as a dialog's Escape is its cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        B2Click(B2);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class BibleSearch;
+struct SearchOptions;
 class QCheckBox;
 class QFontMetrics;
 class QPushButton;
@@ -38,16 +40,21 @@ public:
     void B1Click(QObject *sender);
     void B2Click(QObject *sender);
 
+    // True while a press of "Найти" runs, its not-found box included.
+    bool isSearching() const;
+
     // The search text as the not-found box shows it.
     static QString shownSearchText(const QString &text, const QFontMetrics &metrics, int width);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool findInView();
+    SearchOptions options() const;
+    bool findInView(const SearchOptions &options);
     void takeSearchText();
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
@@ -55,4 +62,5 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui;
     TForm1::Place m_placeBeforePress;  // where the reader was when "Найти" was pressed
+    std::unique_ptr<BibleSearch> m_search;  // the press under way, if any
 };

@@ -72,7 +72,7 @@ bool TGBEdit::isNullCharEvent(const QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == 0 && key->text() == QString(QChar(0));
+    return key->key() == Qt::Key_unknown && key->text() == QString(QChar(0));
 }
 
 void TGBEdit::keyPressEvent(QKeyEvent *event)
@@ -97,8 +97,12 @@ bool TGBEdit::eventFilter(QObject *watched, QEvent *event)
 // Returns true when the edit line is to ignore the event.
 bool TGBEdit::editLineKeyPress(QKeyEvent *event)
 {
-    // Queued, not sent: the box receives it once control is back in the event loop.
-    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0))));
+    // Queued, not sent: the box receives it once control is back in the event loop. Its key
+    // is "unknown", never 0: a key press sent by the program is first tried as a shortcut,
+    // and key 0 makes an empty key sequence, which would count as the start of every
+    // shortcut of the window and swallow the next key pressed anywhere.
+    QCoreApplication::postEvent(this,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0))));
 
     int key = event->key();
     if (OnKeyDown)

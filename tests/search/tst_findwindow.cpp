@@ -6,6 +6,7 @@
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GBEdit.h"
+#include "ModalBoxes.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "Startup.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -31,23 +33,26 @@ struct BoxSeen
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QRect geometry;
+    QFont font;  // the message's
 };
 
-// Answers the next not-found box with "OK", noting what it showed.
+// Answers the next `times` not-found boxes with "OK", noting what they showed; any other
+// modal box fails the test at once.
 void answerBoxes(BoxSeen *seen, int times = 1)
 {
-    QTimer::singleShot(5, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return answerBoxes(seen, times);
-        ++seen->count;
-        seen->text = box->text();
-        seen->format = box->textFormat();
-        seen->geometry = box->frameGeometry();
-        box->button(QMessageBox::Ok)->click();
-        if (times > 1)
-            answerBoxes(seen, times - 1);
-    });
+    for (int i = 0; i < times; ++i)
+        ModalBoxes::expect([seen](QWidget *opened) {
+            auto *box = qobject_cast<QMessageBox *>(opened);
+            if (!box)
+                return;
+            ++seen->count;
+            seen->text = box->text();
+            seen->format = box->textFormat();
+            seen->geometry = box->frameGeometry();
+            if (const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs))
+                seen->font = label->font();
+            box->button(QMessageBox::Ok)->click();
+        });
 }
 } // namespace
 
@@ -78,6 +83,7 @@ class TestFindWindow : public QObject
 private slots:
     void initTestCase()
     {
+        ModalBoxes::guard();
         windows = createWindows();
         dialog = windows->form2.get();
         view = Form1->r;
@@ -144,6 +150,72 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
+    // F3 and "Найти" pressed again and again while a whole-Bible search pauses, or while
+    // its not-found box is open, do nothing: one search, one box, and presses work again
+    // once it has ended.
+    void pressesWhileASearchRunsDoNothing()
+    {
+        openBook(70);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        dialog->CB2->setChecked(true);
+        dialog->E->setText(Nowhere);
+        int presses = 0;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption != BookTitles[71] || presses)  // book 72 reached
+                return;
+            QTimer::singleShot(0, dialog, [&] {
+                QVERIFY(dialog->isSearching());
+                activateMainWindow();
+                for (int i = 0; i < 5; ++i, ++presses)
+                    QTest::keyClick(view, Qt::Key_F3);
+                dialog->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                for (int i = 0; i < 5; ++i, ++presses) {
+                    QTest::keyClick(dialog->E->editLine(), Qt::Key_F3);
+                    QTest::mouseClick(dialog->B1, Qt::LeftButton);
+                }
+            });
+        });
+        int boxes = 0;
+        bool searchingWhileAsked = false;
+        ModalBoxes::expect([&](QWidget *box) {
+            ++boxes;
+            searchingWhileAsked = dialog->isSearching();
+            dialog->B1->click();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(dialog->B1, Qt::LeftButton);
+        disconnect(watch);
+        QCOMPARE(presses, 10);
+        QCOMPARE(boxes, 1);  // a second box would have failed the test as unexpected
+        QVERIFY(searchingWhileAsked);
+        QVERIFY(!dialog->isSearching());
+        QCOMPARE(ReadingState.CurrentBook, 78);
+
+        BoxSeen seen;
+        answerBoxes(&seen);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_F3);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(ReadingState.CurrentBook, 79);
+    }
+
+    // Keys typed in the edit box leave the next key, wherever it is pressed, to its widget:
+    // the character 0 the box queues after each key is never taken for the start of a
+    // shortcut of the dialog (F3 is one), which would swallow the next key, here an Enter in
+    // the tree.
+    void keysInTheBoxLoseNoLaterKey()
+    {
+        Form1->N1Click(Form1->N1);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Escape}) {
+            QTest::keyClick(dialog->E->editLine(), key);
+            QCoreApplication::processEvents();
+            openBook(key == Qt::Key_A ? 8 : key == Qt::Key_Return ? 9 : 10);
+        }
+    }
+
     // As on the platform of the design: Enter on a focused button presses it; in the
     // edit box it still presses nothing.
     void enterPressesTheFocusedButton()
@@ -193,6 +265,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(QFont(u"DejaVu Serif"_qs, 12));
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(applicationFont); });
         openBook(61);
         Form1->N1Click(Form1->N1);
         dialog->E->setText(text);
@@ -212,6 +287,9 @@ private slots:
             QVERIFY(text.startsWith(between.chopped(1)));
         }
         QVERIFY(Form1->screen()->availableGeometry().contains(seen.geometry));
+        // In the dialog's font, not the application's.
+        QCOMPARE(QFontInfo(seen.font).family(), QFontInfo(dialog->font()).family());
+        QCOMPARE(QFontInfo(seen.font).pointSizeF(), QFontInfo(dialog->font()).pointSizeF());
     }
 
     // A whole book as the search text: searched whole, past the 32,767 characters an edit
@@ -243,6 +321,51 @@ private slots:
         QTest::mouseClick(dialog->B1, Qt::LeftButton);
         QCOMPARE(view->selStart(), 0);
         QCOMPARE(view->selLength(), book.size());
+    }
+
+    // Every caption shows whole in its control, in a dialog made while the application's
+    // font is larger than the dialog's own. CTest runs this again at scale factors 1.5
+    // and 2, with fonts at 120 dpi, and on an X server.
+    void captionsFitTheirControls()
+    {
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(QFont(u"DejaVu Sans"_qs, 14));
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(applicationFont); });
+        TForm2 fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const auto fits = [](QWidget *control, int needed, const QString &caption) {
+            const QString what = u"\"%1\" needs %2 x %3, has %4 x %5"_qs.arg(caption)
+                                     .arg(needed)
+                                     .arg(control->fontMetrics().height())
+                                     .arg(control->width())
+                                     .arg(control->height());
+            QVERIFY2(needed <= control->width() && control->fontMetrics().height() <= control->height(),
+                     qPrintable(what));
+        };
+        for (QCheckBox *box : {fresh.CB1, fresh.CB2, fresh.CB3}) {
+            fits(box, box->sizeHint().width(), box->text());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (const QString &caption : {u"Найти"_qs, u"Найти далее"_qs}) {
+            fresh.B1->setText(caption);
+            fits(fresh.B1, fresh.B1->fontMetrics().horizontalAdvance(caption) + 8, caption);
+        }
+        fits(fresh.B2, fresh.B2->fontMetrics().horizontalAdvance(fresh.B2->text()) + 8, fresh.B2->text());
+        const int titleWidth = fresh.E->fontMetrics().horizontalAdvance(fresh.E->title());
+        QVERIFY(titleWidth + 16 <= fresh.E->width());
+        // Side by side, none covering another (the design's rows share a line of pixels), all
+        // inside the dialog.
+        const QList<QWidget *> controls = {fresh.B1, fresh.B2, fresh.E, fresh.CB1, fresh.CB2, fresh.CB3};
+        for (QWidget *a : controls) {
+            QVERIFY2(fresh.rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (QWidget *b : controls) {
+                const QRect common = a->geometry().intersected(b->geometry());
+                QVERIFY2(a == b || common.height() <= 1,
+                         qPrintable(a->objectName() + u" covers "_qs + b->objectName()));
+            }
+        }
     }
 
     // The designed 42 where the font allows; a larger font makes the box higher, never
