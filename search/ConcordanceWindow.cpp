@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,16 +118,13 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     query->installEventFilter(this);
     results->installEventFilter(this);
 
-    // Ctrl+Shift+F in the main window and here; in the find dialog, which holds the
-    // Russian layout, the key is seen as the dialog sees F3, through the application.
-    for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(this)}) {
+    // Ctrl+Shift+F in the main window, the find dialog and here.
+    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(this)}) {
         if (!window)
             continue;
         auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), window);
         connect(open, &QShortcut::activated, this, &ConcordanceWindow::present);
     }
-    if (Form2)
-        QCoreApplication::instance()->installEventFilter(this);
     if (Form1) {
         QAction *command = Form1->PopupMenu1->addAction(QStringLiteral("Поиск по Библии…"));
         // Shown in the menu as the other commands' keys are; the key itself is the shortcut above.
@@ -266,14 +262,6 @@ bool ConcordanceWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        // Ctrl+Shift+F, or the same key in the Russian layout (А).
-        if (Form2 && widget && widget->window() == Form2 && !QApplication::activeModalWidget()
-            && (key->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)
-            && (key->key() == Qt::Key_F || key->key() == 0x0410)) {
-            present();
-            return true;
-        }
         if (watched == query && key->key() == Qt::Key_Down && model->rowCount() > 0) {
             results->setFocus();
             if (!results->currentIndex().isValid())
