@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "Reference.h"
 #include "TForm1.h"
+#include "WindowRole.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +59,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
       m_corpus(corpus ? corpus : &BibleCorpus::instance())
 {
     FontFallback::install();
+    WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Поиск по Библии"));
     setAccessibleName(windowTitle());
 
@@ -256,6 +258,16 @@ void ConcordanceWindow::copyRows()
     std::sort(rows.begin(), rows.end());
     if (!rows.isEmpty())
         QApplication::clipboard()->setText(model->copyText(rows));
+}
+
+void ConcordanceWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes it, as it closes the program's dialogs; closing only hides it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ConcordanceWindow::eventFilter(QObject *watched, QEvent *event)

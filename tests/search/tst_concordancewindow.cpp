@@ -235,6 +235,16 @@ private slots:
             QCOMPARE(window->model->hit(i).book, shown);
     }
 
+    void escapeHidesIt()
+    {
+        window->present();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->query, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        window->present();
+        QVERIFY(window->isVisible());
+    }
+
     void cleanupTestCase() { windows.reset(); }
 };
 
