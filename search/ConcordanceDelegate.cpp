@@ -10,9 +10,6 @@
 
 namespace {
 constexpr int Margin = 4;
-// A verse is shown from this many characters before its first match, when the match
-// stands further in.
-constexpr int LeadIn = 30;
 }  // namespace
 
 QSize ConcordanceDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -45,13 +42,22 @@ void ConcordanceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     QString text = index.data(ConcordanceModel::VerseTextRole).toString();
     const QList<QPoint> matches = index.data(ConcordanceModel::MatchesRole).value<QList<QPoint>>();
+    const int textLeft = area.left() + referenceWidth + 2 * Margin;
+    const int width = area.right() - textLeft;
+    const QString ellipsis(QChar(0x2026));
+    const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    // Where the first match would end beyond the row, the text is shown from a little
+    // before it (a quarter of the row), from the start of a word, after an ellipsis.
     int from = 0;
-    if (!matches.isEmpty() && matches.first().x() > 2 * LeadIn) {
-        from = matches.first().x() - LeadIn;
-        while (from < matches.first().x() && !text[from].isSpace())
-            ++from;
-        text = QChar(0x2026) + text.mid(from);
-        from -= 1;  // the ellipsis stands for what is left out
+    if (!matches.isEmpty() && metrics.horizontalAdvance(text.left(matches.first().y())) > width - ellipsisWidth) {
+        const int match = matches.first().x();
+        int start = match;
+        while (start > 0 && metrics.horizontalAdvance(text.mid(start - 1, match - start + 1)) < width / 4)
+            --start;
+        while (start < match && start > 0 && !text[start - 1].isSpace())
+            ++start;
+        text = ellipsis + text.mid(start);
+        from = start - 1;  // the ellipsis stands for what is left out
     }
     QTextLayout layout(text, option.font);
     QList<QTextLayout::FormatRange> bold;
@@ -65,10 +71,6 @@ void ConcordanceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         bold.append(range);
     }
     layout.setFormats(bold);
-    const int textLeft = area.left() + referenceWidth + 2 * Margin;
-    const int width = area.right() - textLeft;
-    const QString ellipsis(QChar(0x2026));
-    const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid())
