@@ -1,6 +1,9 @@
-// tarvel-bench: runs every registered figure and prints it.
+// tarvel-bench: runs every registered figure and prints it; given group names ("load",
+// "places", ...), only the figures of those groups.
 #include "Bench.h"
 #include "TarvelApplication.h"
+
+#include <QStringList>
 
 #include <cstdio>
 
@@ -24,10 +27,10 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TarvelApplication app(argc, argv);
-    // Groups named on the command line run alone ("tarvel-bench concordance").
     const QStringList groups = QCoreApplication::arguments().mid(1);
-    for (const bench::Figure &figure : bench::registry())
-        if (groups.isEmpty() || groups.contains(QString::fromLatin1(figure.group)))
+    for (const bench::Figure &figure : bench::registry()) {
+        if (groups.isEmpty() || groups.contains(QLatin1String(figure.group)))
             figure.run();
+    }
     return 0;
 }

@@ -324,10 +324,14 @@ private:
                 } else if (range) {
                     y = x;
                     x = 1;
+                    if (y < 1)
+                        return failure(versesMessage(book, chapter, map));
                 }
             }
             if (c != 1 || (range && y > 0 && x != 1))
                 return notOne();
+            if (v < 1)
+                return failure(versesMessage(book, chapter, map));
             c = chapter;
             if (range && y > 0)
                 x = chapter;

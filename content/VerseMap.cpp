@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -201,22 +202,37 @@ QByteArray VerseMap::build(const QTextDocument &document)
     return QByteArray(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size() * sizeof(int)));
 }
 
+int VerseMap::intAt(qsizetype index) const
+{
+    int value;
+    std::memcpy(&value, m_data + index * qsizetype(sizeof(int)), sizeof value);
+    return value;
+}
+
+VerseSpan VerseMap::at(int i) const
+{
+    Q_ASSERT(i >= 0 && i < m_verseCount);
+    VerseSpan span;
+    std::memcpy(&span, m_data + (m_verses + qsizetype(i) * 4) * qsizetype(sizeof(int)), sizeof span);
+    return span;
+}
+
 VerseMap VerseMap::fromStored(QByteArrayView stored)
 {
     VerseMap map;
-    const auto *ints = reinterpret_cast<const int *>(stored.data());
     const qsizetype count = stored.size() / qsizetype(sizeof(int));
-    if (stored.size() % qsizetype(sizeof(int)) != 0 || reinterpret_cast<quintptr>(ints) % alignof(int) != 0
-        || count < HeaderInts || ints[0] != Magic)
+    if (stored.size() % qsizetype(sizeof(int)) != 0 || count < HeaderInts)
         return map;
-    const qsizetype chapters = ints[1], verses = ints[2];
-    if (chapters < 1 || verses < chapters || count != HeaderInts + chapters * 2 + 1 + verses * 4)
-        return map;
+    map.m_data = stored.data();
+    const qsizetype chapters = map.intAt(1), verses = map.intAt(2);
+    if (map.intAt(0) != Magic || chapters < 1 || verses < chapters
+        || count != HeaderInts + chapters * 2 + 1 + verses * 4)
+        return VerseMap();
     map.m_chapterCount = int(chapters);
     map.m_verseCount = int(verses);
-    map.m_chapterStarts = ints + HeaderInts;
-    map.m_chapterFirst = map.m_chapterStarts + chapters;
-    map.m_verses = reinterpret_cast<const VerseSpan *>(map.m_chapterFirst + chapters + 1);
+    map.m_chapterStarts = HeaderInts;
+    map.m_chapterFirst = HeaderInts + chapters;
+    map.m_verses = HeaderInts + chapters * 2 + 1;
     return map;
 }
 
@@ -236,7 +252,7 @@ const VerseMap &VerseMap::forBook(int book)
             const BookStream stream(code);
             const QByteArray made = build(*RtfReader::read(stream.bytes()));
             map = fromStored(made);
-            map.m_owned = made;
+            map.m_owned = made;  // shares the bytes map.m_data points into
         }
         slot = std::move(map);
     }
@@ -247,37 +263,45 @@ int VerseMap::find(int chapter, int verse) const
 {
     if (chapter < 1 || chapter > m_chapterCount || verse < 1 || verse > verseCount(chapter))
         return -1;
-    return m_chapterFirst[chapter - 1] + verse - 1;
+    return intAt(m_chapterFirst + chapter - 1) + verse - 1;
 }
 
 int VerseMap::verseCount(int chapter) const
 {
     if (chapter < 1 || chapter > m_chapterCount)
         return 0;
-    return m_chapterFirst[chapter] - m_chapterFirst[chapter - 1];
+    return intAt(m_chapterFirst + chapter) - intAt(m_chapterFirst + chapter - 1);
 }
 
 int VerseMap::chapterStart(int chapter) const
 {
     if (chapter < 1 || chapter > m_chapterCount)
         return -1;
-    return m_chapterStarts[chapter - 1];
+    return intAt(m_chapterStarts + chapter - 1);
 }
 
 int VerseMap::indexAt(int position) const
 {
     if (position < 0 || m_verseCount == 0)
         return -1;
-    const VerseSpan *end = m_verses + m_verseCount;
-    const VerseSpan *after = std::upper_bound(m_verses, end, position,
-                                              [](int p, const VerseSpan &span) { return p < span.start; });
-    if (after == m_verses)
+    // The first verse that starts after the position.
+    int low = 0, high = m_verseCount;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (at(middle).start <= position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
         return 0;  // before the first verse: a prologue, a passage, the first heading
-    const int i = int(after - m_verses) - 1;
-    if (position < m_verses[i].end || after == end)
+    const int i = low - 1;
+    const VerseSpan span = at(i);
+    if (position < span.end || low == m_verseCount)
         return i;
     // Between two verses: what opens the next chapter belongs to its first verse.
-    if (after->chapter != m_verses[i].chapter && position >= chapterStart(after->chapter))
-        return i + 1;
+    const VerseSpan next = at(low);
+    if (next.chapter != span.chapter && position >= chapterStart(next.chapter))
+        return low;
     return i;
 }

@@ -30,7 +30,7 @@ public:
 
     // The verses in text order: chapter by chapter, verse 1 up without gaps.
     int size() const { return m_verseCount; }
-    const VerseSpan &at(int i) const { return m_verses[i]; }
+    VerseSpan at(int i) const;
 
     // The index of verse chapter:verse, or -1 when the book has no such verse.
     int find(int chapter, int verse) const;
@@ -57,17 +57,24 @@ public:
     // document's chapters or verses do not follow one another.
     static QByteArray build(const QTextDocument &document);
 
-    // A map over a stored form; the bytes must stay valid and aligned for int. A null map
-    // when they are no map.
+    // A map over a stored form, read in place wherever the bytes lie; they must stay valid.
+    // An empty map when they are no map.
     static VerseMap fromStored(QByteArrayView stored);
 
     VerseMap() = default;
 
+    // True when the map is read in place from the program's resources.
+    bool isStored() const { return m_owned.isNull() && m_verseCount > 0; }
+
 private:
-    QByteArray m_owned;  // set when the map was made at run time
-    const int *m_chapterStarts = nullptr;
-    const int *m_chapterFirst = nullptr;  // index of each chapter's first verse, and the count at the end
-    const VerseSpan *m_verses = nullptr;
+    // The stored ints need not be aligned (resource data is not): each is copied out.
+    int intAt(qsizetype index) const;
+
+    QByteArray m_owned;             // set when the map was made at run time
+    const char *m_data = nullptr;   // the stored form
+    qsizetype m_chapterStarts = 0;  // int indexes into it
+    qsizetype m_chapterFirst = 0;   // index of each chapter's first verse, and the count at the end
+    qsizetype m_verses = 0;
     int m_chapterCount = 0;
     int m_verseCount = 0;
 };

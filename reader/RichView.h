@@ -10,6 +10,7 @@
 #include <memory>
 
 class QIODevice;
+class QTimer;
 class QKeyEvent;
 
 class RichView : public QTextEdit
@@ -39,6 +40,16 @@ public:
     void setSelLength(int count);    // selects from selStart over count, caret scrolled into view
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
+
+    // Selects [start, end) (the caret at start when they are equal) and scrolls so that
+    // position `anchor` stands `margin` pixels below the top edge. Where the document is
+    // not laid out that far yet (a book just loaded), the paragraphs before the anchor's are
+    // left out of the layout for a moment and brought back in the background, a few at a
+    // time, with the text held still: the place shows without laying out all of the book
+    // before it. Any other selection, a key or a load first brings them all back.
+    void showPlace(int anchor, int start, int end, int margin);
+    // True while paragraphs before a place just shown are still being brought back.
+    bool isRevealing() const { return m_hiddenBlocks > 0; }
 
     // Searches forward for text between start and start + abs(length); returns the
     // position of the first match or -1. Never wraps; -1 when start lies past the end.
@@ -82,6 +93,13 @@ private:
     void raiseMouseDown(QMouseEvent *event);
     bool raiseContextPopup(const QKeyEvent *event);
     void setZoomStep(int step);
+    void revealStep();
+    void revealAll();
+
+    int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
+    QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
+    QTimer *m_reveal = nullptr;          // brings them back, a few at a time
+    qreal m_revealRemainder = 0;         // of a pixel, not yet scrolled by
 
     int m_zoomStep = 0;          // 0 is the documents' own size
     int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step

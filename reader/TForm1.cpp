@@ -34,6 +34,8 @@
 namespace {
 // The history keeps this many places each way; older ones are forgotten.
 constexpr qsizetype HistoryLength = 100;
+// A chapter's heading and title are shown above its first verse when they are this near.
+constexpr int HeadingReach = 600;
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
@@ -374,40 +376,26 @@ void TForm1::showPlace(const Place &place, bool restoreTop)
     ReadingState.SearchStart = place.start;
     emit bookOpenedFromTree();
 
-    r->setSelStart(place.start);
-    if (place.end > place.start)
-        r->setSelLength(place.end - place.start);
-    if (restoreTop) {
-        scrollNearTop(place.top);
-    } else {
-        // A first verse is shown with its chapter's heading and title when they fit.
-        int anchor = place.start;
+    // The place near the top, below what covers the view; a first verse with its chapter's
+    // heading and title (a few lines above it). Going back, the view as it was.
+    int anchor = place.top;
+    int margin = 0;
+    if (!restoreTop) {
+        anchor = place.start;
         const VerseMap &map = VerseMap::forBook(place.book);
-        if (const int i = map.indexAt(place.start); i >= 0 && map.at(i).start == place.start && map.at(i).verse == 1) {
-            const int heading = map.chapterStart(map.at(i).chapter);
-            QTextCursor from(r->document()), to(r->document());
-            from.setPosition(heading);
-            to.setPosition(place.start);
-            if (r->cursorRect(to).top() - r->cursorRect(from).top() < r->viewport()->height() / 3)
+        if (const int i = map.indexAt(place.start); i >= 0) {
+            const VerseSpan verse = map.at(i);
+            const int heading = map.chapterStart(verse.chapter);
+            if (verse.start == place.start && verse.verse == 1 && place.start - heading < HeadingReach)
                 anchor = heading;
         }
-        QTextCursor at(r->document());
-        at.setPosition(anchor);
-        const int margin = r->fontMetrics().height() + coveredTop();
-        r->verticalScrollBar()->setValue(r->verticalScrollBar()->value() + r->cursorRect(at).top() - margin);
+        margin = r->fontMetrics().height() + coveredTop();
     }
+    r->showPlace(anchor, place.start, place.end, margin);
     if (!isClosing()) {
         activateWindow();
         r->setFocus();
     }
-}
-
-// Puts a text position at the view's top edge.
-void TForm1::scrollNearTop(int position)
-{
-    QTextCursor at(r->document());
-    at.setPosition(std::clamp(position, 0, r->textLength()));
-    r->verticalScrollBar()->setValue(r->verticalScrollBar()->value() + r->cursorRect(at).top());
 }
 
 // How far down from the view's top edge a window that stays above this one (the search

@@ -100,7 +100,6 @@ private:
     void runChosenCommand(QAction *chosen);
     void findFromKeyboard();
     void showPlace(const Place &place, bool restoreTop);
-    void scrollNearTop(int position);
     int coveredTop() const;
     bool goInHistory(QList<Place> &from, QList<Place> &to);
 

@@ -66,6 +66,7 @@ private slots:
         for (int book = 1; book <= BookCount; ++book) {
             const BookEntry &entry = BookTable[book - 1];
             const VerseMap &map = VerseMap::forBook(book);
+            QVERIFY2(map.isStored(), BookCodes[book - 1]);  // read in place, not made at run time
             const QString &text = BookTexts::text(book);
             SourceVerses source = readSource(QString::fromLatin1(entry.sourceFile));
             if (entry.appendixFile) {

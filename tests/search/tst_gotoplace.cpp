@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 class TestGoToPlace : public QObject
 {
@@ -146,6 +148,35 @@ private slots:
         QCOMPARE(view->selLength(), 0);
     }
 
+    // A place deep in a book just loaded is shown before the book above it is laid out; what
+    // was left out comes back while the text stays still, or at once when the selection is
+    // set from elsewhere.
+    void theTextAboveComesBack()
+    {
+        const auto allShown = [this] {
+            for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+                if (!block.isVisible())
+                    return false;
+            return true;
+        };
+        activateMainWindow();
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 118:105"_qs);
+        const int top = selectionTop();
+        QTRY_VERIFY(!view->isRevealing());
+        QVERIFY(allShown());
+        QVERIFY2(qAbs(selectionTop() - top) <= 1, qPrintable(QStringLiteral("%1, was %2").arg(selectionTop()).arg(top)));
+        QCOMPARE(view->selText(), verseText(22, 118, 105));
+        view->verticalScrollBar()->setValue(0);
+        QVERIFY(view->cursorForPosition(QPoint(0, 0)).position() < 10);
+
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 118:105"_qs);
+        view->setSelStart(3);
+        QVERIFY(!view->isRevealing());
+        QVERIFY(allShown());
+    }
+
     // A reference that names no place is answered in the window, which stays; nothing moves.
     void errorsMoveNothing()
     {
@@ -182,6 +213,25 @@ private slots:
         const int top = view->viewport()->mapToGlobal(QPoint(0, selectionTop())).y();
         QVERIFY2(top > search->frameGeometry().bottom(),
                  qPrintable(QStringLiteral("%1 <= %2").arg(top).arg(search->frameGeometry().bottom())));
+    }
+
+    // Opened over a main window that stands mostly off the screen, the window still comes
+    // up whole on the screen.
+    void staysOnTheScreen()
+    {
+        const QPoint designed = Form1->pos();
+        const QRect area = Form1->screen()->availableGeometry();
+        Form1->move(area.right() - 150, area.bottom() - 120);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+        // The window and its caption; the thin border of a frame may lie off the edge.
+        QTRY_VERIFY2(area.contains(place->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(place->geometry().x())
+                                                                      .arg(place->geometry().y())
+                                                                      .arg(place->geometry().width())
+                                                                      .arg(place->geometry().height())));
+        QTest::keyClick(place->E, Qt::Key_Escape);
+        Form1->move(designed);
     }
 
     // Ctrl+Shift+C: the selected text, then its reference in the short form.
