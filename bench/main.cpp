@@ -27,10 +27,10 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TarvelApplication app(argc, argv);
+    // Groups named on the command line ("load", "search", "zoom"...) run alone.
     const QStringList groups = QCoreApplication::arguments().mid(1);
-    for (const bench::Figure &figure : bench::registry()) {
-        if (groups.isEmpty() || groups.contains(QLatin1String(figure.group)))
+    for (const bench::Figure &figure : bench::registry())
+        if (groups.isEmpty() || groups.contains(QString::fromLatin1(figure.group)))
             figure.run();
-    }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -237,6 +238,13 @@ void TForm1::N1Click(QObject *)
 {
     ReadingState.SearchStart = r->selStart();
     if (Form2) {
+        // Wayland has no windows on top of all others and no raising on request; tied to
+        // the main window, the dialog stays above it, also when the main window is
+        // activated. The tie is made before the dialog's first showing.
+        if (!Form2->windowHandle() && QGuiApplication::platformName().startsWith(u"wayland")) {
+            Form2->winId();
+            Form2->windowHandle()->setTransientParent(windowHandle());
+        }
         // A minimised dialog comes back as it was.
         if (Form2->isMinimized())
             Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);

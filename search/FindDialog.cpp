@@ -27,10 +27,10 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include <limits>
 
 namespace {
 constexpr int DesignedEditHeight = 42;
+constexpr int SearchTextLimit = 32767;
 } // namespace
 
 TForm2::TForm2(QWidget *parent)
@@ -47,8 +47,9 @@ TForm2::TForm2(QWidget *parent)
     CB2 = ui->CB2;
     CB3 = ui->CB3;
     E->editLine()->setAccessibleName(E->title());
-    // A search text of any length: a selected chapter or a whole book is searched for whole.
-    E->editLine()->setMaxLength(std::numeric_limits<int>::max());
+    // The edit line lays out its whole text on every key: longer texts would make typing
+    // slow. A selected chapter fits; the box tells when a text is cut short.
+    E->setMaxLength(SearchTextLimit);
     // A font whose edit line needs a higher box moves the check boxes down with it.
     if (const int grown = E->height() - DesignedEditHeight; grown > 0) {
         for (QWidget *below : {static_cast<QWidget *>(CB1), static_cast<QWidget *>(CB2), static_cast<QWidget *>(CB3)})
@@ -137,6 +138,8 @@ void TForm2::takeSearchText()
         ReadingState.SearchText = E->text();
     else
         E->setText(ReadingState.SearchText);
+    // What is searched for is what the box shows, also when it has cut the text short.
+    ReadingState.SearchText = E->text();
 }
 
 SearchOptions TForm2::options() const
