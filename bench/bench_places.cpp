@@ -96,7 +96,7 @@ static bench::Register placeFigures("places", [] {
     bench::ShownView shown(form);
     constexpr int Psalter = 22, Other = 40;
     std::vector<double> jumps, loads, shownJumps;
-    for (int run = 0; run < 14; ++run) {
+    for (int run = 0; run < 22; ++run) {
         // Odd runs: from the Psalter shown, its layout finished, at its start.
         const bool inShown = run % 2 == 1;
         if (!inShown) {

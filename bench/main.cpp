@@ -1,5 +1,4 @@
-// tarvel-bench: runs every registered figure and prints it; given group names ("load",
-// "places", ...), only the figures of those groups.
+// tarvel-bench: runs every registered figure and prints it.
 #include "Bench.h"
 #include "TarvelApplication.h"
 

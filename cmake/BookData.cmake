@@ -5,7 +5,7 @@
 #              tools/scripture.sha256 again at build time, before anything reads them
 #   books      tools/bookgen: one RTF document per book              resource :/books/NAME
 #   booktexts  tools/booktext: each document's plain text (UTF-16)   resource :/booktexts/NAME
-#   versemaps  tools/booktext: each document's verse map              resource :/versemaps/NAME
+#   versemaps  tools/booktext, the same step: each book's verse map   resource :/versemaps/NAME
 #   foldedtexts, wordforms
 #              tools/wordforms: the concordance's folded texts        resource :/foldedtexts/NAME
 #              and word-form table                                    resource :/wordforms/forms
@@ -149,7 +149,8 @@ tarvel_book_data_step(documents KINDS books TOOL tarvel-bookgen
 
 # booktexts: each document's plain text as the view will hold it, made by the reader itself,
 # so that the whole-Bible search can test a book without loading it; versemaps: beside it,
-# from the same document and the same reader, the book's verse map.
+# from the same document and the same reader, every numbered verse's chapter, verse and
+# text positions (content/VerseMap).
 tarvel_book_data_kind(booktexts FOLDER booktexts)
 tarvel_book_data_kind(versemaps FOLDER versemaps)
 tarvel_book_data_step(texts KINDS booktexts versemaps READS books TOOL tarvel-booktext

@@ -88,12 +88,12 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
             setRoomAbove(0);
     });
     connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
-    m_reveal = new QTimer(this);
-    m_reveal->setSingleShot(true);
-    connect(m_reveal, &QTimer::timeout, this, [this] { revealStep(); });
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
     qApp->installEventFilter(this);
+    m_reveal = new QTimer(this);
+    m_reveal->setSingleShot(true);
+    connect(m_reveal, &QTimer::timeout, this, [this] { revealStep(); });
 }
 
 RichView::~RichView() = default;
@@ -400,6 +400,8 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
     QTextCursor at(doc);
     at.setPosition(anchor);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top() - margin);
+    // Wherever another window still covers it, the selection moves clear of it.
+    keepSelectionClearOfOtherWindows();
 }
 
 // Brings back some of the paragraphs left out before a place, at most a few thousand

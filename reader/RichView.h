@@ -10,7 +10,6 @@
 #include <memory>
 
 class QIODevice;
-class QTimer;
 class QKeyEvent;
 class QTimer;
 class ZoomBadge;
@@ -111,6 +110,11 @@ private:
     void raiseMouseDown(QMouseEvent *event);
     bool raiseContextPopup(const QKeyEvent *event);
     void setZoomStep(int step);
+    QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
+    void keepSelectionClearOfOtherWindows();
+    void setRoomAbove(int room);
+    void requestZoomStep(int step);
+    void applyZoom();
     void revealStep();
     void revealAll();
 
@@ -118,11 +122,6 @@ private:
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time
     qreal m_revealRemainder = 0;         // of a pixel, not yet scrolled by
-    QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
-    void keepSelectionClearOfOtherWindows();
-    void setRoomAbove(int room);
-    void requestZoomStep(int step);
-    void applyZoom();
 
     int m_zoomStep = 0;          // the document's size; 0 is the documents' own
     int m_targetZoomStep = 0;    // the size asked for

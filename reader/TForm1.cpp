@@ -81,6 +81,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // from the tree too.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
+    auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
     // The menu shows the keys of its two further commands; they act from the whole window.
     // (A key chosen while the menu is open is the menu's choice, as a click would be.)
     const auto shortcut = [this](QKeySequence keys, auto handler) {
@@ -90,8 +92,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     shortcut(N4->shortcut(), [this] { N4Click(N4); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { GoBack(); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { GoForward(); });
-    auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
     T->installEventFilter(this);
     // The mouse's back and forward buttons, over the text and the tree as well.
     r->viewport()->installEventFilter(this);

@@ -185,6 +185,7 @@ void TForm2::B1Click(QObject *)
 {
     if (!m_search->begin())
         return;
+    // Back goes to where the reader was when this press began.
     m_placeBeforePress = Form1->CurrentPlace();
     // A failure (a book that cannot be loaded) ends the press where it stands.
     const auto ended = qScopeGuard([this] { m_search->abandon(); });

@@ -61,6 +61,6 @@ private:
     void pressFind();
 
     std::unique_ptr<Ui::TForm2> ui;
-    TForm1::Place m_placeBeforePress;  // where the reader was when "Найти" was pressed
     std::unique_ptr<BibleSearch> m_search;  // the press under way, if any
+    TForm1::Place m_placeBeforePress;  // where the reader was when "Найти" was pressed
 };

@@ -132,8 +132,10 @@ private slots:
         QTest::newRow("psalms") << u"Пс 152"_qs << u"В Псалтыри 151 псалом."_qs;
         QTest::newRow("psalm's verses") << u"Пс 22:33"_qs << u"В псалме 22 — 6 стихов."_qs;
         QTest::newRow("one-chapter book") << u"Иуд 26"_qs << u"В книге «Послание Иуды» одна глава, 25 стихов."_qs;
-        QTest::newRow("one-chapter book's verse 0") << u"3 Ин 0"_qs << u"В книге «Третье послание Иоанна» одна глава, 15 стихов."_qs;
-        QTest::newRow("one-chapter book's range to 0") << u"Иуд 3-0"_qs << u"В книге «Послание Иуды» одна глава, 25 стихов."_qs;
+        QTest::newRow("one-chapter book's verse 0")
+            << u"3 Ин 0"_qs << u"В книге «Третье послание Иоанна» одна глава, 15 стихов."_qs;
+        QTest::newRow("one-chapter book's range to 0")
+            << u"Иуд 3-0"_qs << u"В книге «Послание Иуды» одна глава, 25 стихов."_qs;
         QTest::newRow("one-chapter book's chapter 2") << u"Иуд 2:1"_qs << u"В книге «Послание Иуды» 1 глава."_qs;
         QTest::newRow("2 Chronicles")
             << u"2 Пар 38"_qs << u"В книге «Вторая книга Паралипоменон» 36 глав и Молитва Манассии (2 Пар 37)."_qs;

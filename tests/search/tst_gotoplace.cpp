@@ -165,7 +165,8 @@ private slots:
         const int top = selectionTop();
         QTRY_VERIFY(!view->isRevealing());
         QVERIFY(allShown());
-        QVERIFY2(qAbs(selectionTop() - top) <= 1, qPrintable(QStringLiteral("%1, was %2").arg(selectionTop()).arg(top)));
+        QVERIFY2(qAbs(selectionTop() - top) <= 1,
+                 qPrintable(QStringLiteral("%1, was %2").arg(selectionTop()).arg(top)));
         QCOMPARE(view->selText(), verseText(22, 118, 105));
         view->verticalScrollBar()->setValue(0);
         QVERIFY(view->cursorForPosition(QPoint(0, 0)).position() < 10);
