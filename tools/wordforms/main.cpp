@@ -4,11 +4,22 @@
 //
 // Grouping: every distinct word (a run of letters, folded) gets the groups
 //   s:<stem>   its Russian Snowball stem, where stems that differ only by a fleeting vowel
-//              (любов/любв, отец/отц, церков/церкв, день -> ден/дн) or by the -ер- of
-//              мать/дочь (мат/матер) or the -ен- of имя/время (им/имен) are one group;
+//              (любов/любв, отец/отц, церков/церкв, день -> ден/дн; not when the short stem
+//              is a word of its own: город/горд), by the -ер- of мать/дочь (мат/матер), by
+//              the -ес- of небо/небеса or the -ов- of сын/сыновья are one group; the -мя
+//              nouns take the stem of their other forms (имя, имена -> имен). Within a stem,
+//              a verb's forms (what the stemmer took off is a verb's ending, or every
+//              dictionary stem of the word is a verb), an adjective's and those of the nouns
+//              in -ия/-ие/-ий each have a group of their own (брат/брать, камень/каменный,
+//              брат/братия);
 //   h:<lemma>  each dictionary stem hunspell gives for it (дня -> день, отца -> отец).
 // Two words are forms of one another when they share a group; groups are not chained
 // further, so that one ambiguous word (стали: сталь, стать) does not join two families.
+// What it gets wrong: homonyms that share a stem and an ending class stay together (дом
+// takes домой; жена takes жених; имя takes именно; путь takes путы), and forms whose stem
+// alternates a consonant are missed (отче for отец). On thirty nouns with hand-written case
+// forms (tests/content/tst_wordforms.cpp) it finds 99.9 % of their verses, 99.6 % of what
+// it lists holds one of the forms.
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
 #include "TextFold.h"
 #include "WordForms.h"
