@@ -19,6 +19,8 @@ public:
     // Reads the table in place; `data` must outlive the object. Data that is not a whole
     // table leaves the object empty.
     explicit WordForms(QByteArrayView data);
+    // Not over a temporary: the table would be read after its bytes are gone.
+    explicit WordForms(QByteArray &&) = delete;
 
     // The table stored with the program (":/wordforms/forms"), or an empty one.
     static const WordForms &bible();

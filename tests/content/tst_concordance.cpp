@@ -261,7 +261,8 @@ void ConcordanceTest::manyWordsAreCutAtOnce()
 
 void ConcordanceTest::formTable()
 {
-    const WordForms forms(madeUpForms());
+    const QByteArray table = madeUpForms();
+    const WordForms forms(table);
     const auto of = [&forms](const char *word) {
         const QByteArray w = folded(word);
         std::vector<QByteArrayView> list;
