@@ -95,10 +95,9 @@ void TForm3::showEvent(QShowEvent *event)
 
 void TForm3::keyPressEvent(QKeyEvent *event)
 {
-    // The dialog has no cancel button, so Escape does not close it; the close box and
-    // "Закрыть" do.
+    // Escape is "Закрыть".
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
+        Button1Click(Button1);
         return;
     }
     QDialog::keyPressEvent(event);

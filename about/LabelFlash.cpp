@@ -1,8 +1,12 @@
 // The link label's answers to the pointer and to a click, and the state all link labels share.
 #include "LabelFlash.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QUrl>
 
 #include <utility>
@@ -21,10 +25,86 @@ void openWithDesktop(const QString &target)
 
 using namespace LabelFlash;
 
+// What screen readers see of a link label: a link named by its accessible name (or its
+// caption), the address it opens as its description, and a press action that clicks it.
+// A label that may not open its address is plain text.
+class LabelFlashAccessible : public QAccessibleWidget
+{
+public:
+    explicit LabelFlashAccessible(TLabelFlash *label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QAccessible::Role role() const override
+    {
+        return label()->AllowExecute ? QAccessible::Link : QAccessible::StaticText;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = label()->AllowExecute;
+        state.traversed = label()->AllowExecute && LinkClicked;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return label()->accessibleName().isEmpty() ? label()->text() : label()->accessibleName();
+        case QAccessible::Description:
+            return label()->AllowExecute ? label()->target() : QString();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (label()->AllowExecute)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            label()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName == pressAction())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+
+private:
+    TLabelFlash *label() const { return static_cast<TLabelFlash *>(widget()); }
+};
+
+namespace {
+QAccessibleInterface *labelFlashAccessible(const QString &className, QObject *object)
+{
+    if (className == u"TLabelFlash")
+        if (auto *label = qobject_cast<TLabelFlash *>(object))
+            return new LabelFlashAccessible(label);
+    return nullptr;
+}
+} // namespace
+
 TLabelFlash::TLabelFlash(QWidget *parent) : QLabel(parent)
 {
+    [[maybe_unused]] static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(labelFlashAccessible);
+        return true;
+    }();
     // An address is shown as it is, never read as markup.
     setTextFormat(Qt::PlainText);
+    // Reached with Tab and opened with Enter or Space, as links are.
+    setFocusPolicy(Qt::TabFocus);
     LinkClicked = false;
 }
 
@@ -74,6 +154,38 @@ void TLabelFlash::mouseReleaseEvent(QMouseEvent *event)
     const bool wasPressed = std::exchange(m_leftPressed, false);
     if (wasPressed && rect().contains(event->position().toPoint()))
         click();
+}
+
+void TLabelFlash::keyPressEvent(QKeyEvent *event)
+{
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && AllowExecute && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        click();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TLabelFlash::focusInEvent(QFocusEvent *event)
+{
+    QLabel::focusInEvent(event);
+    // A label that does not act as a link is no stop for Tab.
+    if (!AllowExecute && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason))
+        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+}
+
+void TLabelFlash::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focused link shows the style's focus frame around its caption.
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(backgroundRole());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 void TLabelFlash::click()

@@ -1,5 +1,6 @@
 // TLabelFlash: a text label that works as a link to a mail address or a web site. It
-// lights up while the pointer is over it and hands its address to the desktop on a click.
+// lights up while the pointer is over it and hands its address to the desktop on a click,
+// or on Enter or Space once Tab has reached it; screen readers see it as a link.
 #pragma once
 
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class TLabelFlash;
+class LabelFlashAccessible;
 
 // State shared by every link label of the program: a click on any one of them changes how
 // all of them answer the pointer from then on.
@@ -59,11 +61,16 @@ signals:
 protected:
     virtual void click();
     void enterEvent(QEnterEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class LabelFlashAccessible;  // its press action is a click
+
     QColor textColor() const;
     void setTextColor(const QColor &color);
     void setBold(bool bold);

@@ -12,7 +12,9 @@ TarvelApplication::TarvelApplication(int &argc, char **argv) : QApplication(argc
 {
     setApplicationName(QStringLiteral("tarvel"));
     setApplicationVersion(QStringLiteral(TARVEL_VERSION));
-    setApplicationDisplayName(QStringLiteral(TARVEL_APP_TITLE));
+    // No display name: X11's and Wayland's platform windows append a set one to every
+    // window title (" — Тарвель 1.11"), and each window has its own designed caption. The
+    // application title is the error box's caption.
     setDesktopFileName(QStringLiteral("org.example.Tarvel"));
     // The icon's resources sit in a static library; nothing else refers to them, so the
     // linker would leave them out.
@@ -39,8 +41,13 @@ bool TarvelApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+QString TarvelApplication::title()
+{
+    return QStringLiteral(TARVEL_APP_TITLE);
+}
+
 void TarvelApplication::showError(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral(TARVEL_APP_TITLE), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title(), message, QMessageBox::Ok);
     box.exec();
 }

@@ -12,6 +12,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // The application title, "Тарвель 1.11".
+    static QString title();
+
     // Shows the error box: critical icon, OK button, the application title as caption.
     static void showError(const QString &message);
 };

@@ -54,6 +54,17 @@ void ContentsTree::mousePressEvent(QMouseEvent *event)
     QTreeWidget::mousePressEvent(event);
 }
 
+QModelIndex ContentsTree::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Right (Left, right to left) on a book has no node to go into; the tree view would
+    // scroll sideways instead, and short titles would vanish off the edge.
+    const CursorAction into = isRightToLeft() ? MoveLeft : MoveRight;
+    const QModelIndex current = currentIndex();
+    if (cursorAction == into && current.isValid() && !model()->hasChildren(current))
+        return current;
+    return QTreeWidget::moveCursor(cursorAction, modifiers);
+}
+
 void ContentsTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);

@@ -234,7 +234,7 @@ int RichView::findText(const QString &text, int start, int length, FindOptions o
 
 void RichView::keyPressEvent(QKeyEvent *event)
 {
-    if (zoomByKey(event)) {
+    if (zoomByKey(event) || raiseContextPopup(event)) {
         event->accept();
         return;
     }
@@ -293,6 +293,22 @@ void RichView::raiseMouseDown(QMouseEvent *event)
         const QPoint at = event->position().toPoint();
         OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
     }
+}
+
+bool RichView::raiseContextPopup(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+                         || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (!menuKey || !OnContextPopup)
+        return false;
+    // Where the caret stands, or the nearest point of the view when it is scrolled away.
+    const QRect inside = viewport()->rect().adjusted(0, 0, -1, -1);
+    const QPoint caret = cursorRect().bottomLeft();
+    const QPoint at(std::clamp(caret.x(), inside.left(), inside.right()),
+                    std::clamp(caret.y(), inside.top(), inside.bottom()));
+    OnContextPopup(this, at.x(), at.y());
+    return true;
 }
 
 int RichView::zoomPercent() const

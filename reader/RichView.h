@@ -50,6 +50,9 @@ public:
     // the view's client coordinates.
     std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
         OnMouseDown;
+    // The Menu key or Shift+F10, which ask for the pop-up menu from the keyboard; x and y
+    // are the caret's point (below it, kept inside the view) in client coordinates.
+    std::function<void(QObject *sender, int x, int y)> OnContextPopup;
 
     // Text size, the view's own: the whole text scales in steps of about 10 % between
     // MinZoomPercent and MaxZoomPercent and keeps its size for the books loaded next.
@@ -77,6 +80,7 @@ private:
     void showSelection(bool shown);
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);
+    bool raiseContextPopup(const QKeyEvent *event);
     void setZoomStep(int step);
 
     int m_zoomStep = 0;          // 0 is the documents' own size

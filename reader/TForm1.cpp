@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "ReadingState.h"
 #include "RichView.h"
+#include "WindowRole.h"
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
     FontFallback::install();  // the design names "MS Sans Serif"
+    WindowRole::set(staticMetaObject.className(), QAccessible::Window);  // a frame
     ui->setupUi(this);
     T = ui->T;
     r = ui->r;
@@ -31,6 +33,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     PopupMenu1 = ui->PopupMenu1;
     N1 = ui->N1;
     N2 = ui->N2;
+    // A pop-up is a window of its own and would take the application's font; it is drawn
+    // in the main window's.
+    PopupMenu1->setFont(font());
     // uic applies only the size of a top-level design; its screen position is carried
     // as a property of the design.
     move(property("designedPosition").toPoint());
@@ -51,6 +56,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     r->OnMouseDown = [this](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
         rMouseDown(sender, button, shift, x, y);
     };
+    r->OnContextPopup = [this](QObject *sender, int x, int y) { rContextPopup(sender, x, y); };
 
     // Ctrl+F is "Найти текст" at the caret; the zoom keys act from the tree too.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -123,8 +129,22 @@ void TForm1::rMouseDown(QObject *, Qt::MouseButton button, Qt::KeyboardModifiers
         chosen = PopupMenu1->exec(at);
     }
     recordSearchStart();
+    runChosenCommand(chosen);
+}
 
-    // The chosen command runs once this handler has returned, as menu commands do.
+// The pop-up menu from the keyboard, as a right press at the caret: the menu opens there,
+// the values are recorded once it has closed, and then the chosen command runs.
+void TForm1::rContextPopup(QObject *, int x, int y)
+{
+    QAction *const chosen = PopupMenu1->exec(r->viewport()->mapToGlobal(QPoint(x, y)));
+    recordSearchStart();
+    runChosenCommand(chosen);
+}
+
+void TForm1::runChosenCommand(QAction *chosen)
+{
+    // The chosen command runs once the handler that opened the menu has returned, as menu
+    // commands do.
     if (chosen == N1)
         QMetaObject::invokeMethod(this, [this] { N1Click(N1); }, Qt::QueuedConnection);
     else if (chosen == N2)

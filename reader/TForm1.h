@@ -38,6 +38,7 @@ public:
     void ReadMat();
     void TKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
     void rMouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void rContextPopup(QObject *sender, int x, int y);
     void FormCreate(QObject *sender);
     void N2Click(QObject *sender);
 
@@ -57,6 +58,7 @@ protected:
 
 private:
     void recordSearchStart();
+    void runChosenCommand(QAction *chosen);
     void findFromKeyboard();
 
     std::unique_ptr<Ui::TForm1> ui;

@@ -3,6 +3,7 @@
 #include "FindDialog.h"
 
 #include "BibleSearch.h"
+#include "CaptionFit.h"
 #include "Catalogue.h"
 #include "FontFallback.h"
 #include "Forms.h"
@@ -11,6 +12,7 @@
 #include "ReadingState.h"
 #include "RichView.h"
 #include "TForm1.h"
+#include "WindowRole.h"
 #include "ui_TForm2.h"
 
 #include <QAbstractButton>
@@ -34,6 +36,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 {
     // The design's "MS Sans Serif" and its fixed control widths need a face of like width.
     FontFallback::install();
+    WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
     ui->setupUi(this);
     B1 = ui->B1;
     B2 = ui->B2;
@@ -50,6 +53,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
             below->move(below->x(), below->y() + grown);
         resize(width(), height() + grown);
     }
+    CaptionFit::widenToText(this, {CB1, CB2, CB3});
     // Enter on a focused "Найти" or "Отмена" presses it; Enter in the edit box does not.
     B1->installEventFilter(this);
     B2->installEventFilter(this);
@@ -268,6 +272,7 @@ bool TForm2::continueAfterMiss()
     // The search text is shown as typed, never as markup, and shortened so that the box
     // with its buttons fits on the screen; the search itself used all of it.
     box.setTextFormat(Qt::PlainText);
+    box.setFont(font());  // the dialog's, not the application's
     const QScreen *screen = Form1->screen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 640;
     box.setText(QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?")
@@ -290,6 +295,16 @@ void TForm2::B2Click(QObject *)
 {
     ReadingState.SearchStopped = true;
     close();
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is "Отмена", as a dialog's Escape is its cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        B2Click(B2);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 #include "LabelFlash.h"
 #include "TForm1.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QPlainTextEdit>
@@ -170,6 +171,59 @@ private slots:
 
         for (QWidget *w : controls)
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        // Screen readers see a dialog, not a "filler".
+        QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->text(QAccessible::Name), u"О программе"_qs);
+    }
+
+    // Tab goes from the memo through both links to "Закрыть"; Enter or Space on a link
+    // opens it, and screen readers see the links as links.
+    void linksByKeyboard()
+    {
+        TForm3 dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.Memo1);
+        const QList<QWidget *> order = {dialog.LabelFlash1, dialog.LabelFlash2, dialog.Button1, dialog.Memo1};
+        for (QWidget *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QTest::keyClick(dialog.Memo1, Qt::Key_Tab);
+        QTest::keyClick(dialog.LabelFlash1, Qt::Key_Return);
+        QTest::keyClick(dialog.LabelFlash1, Qt::Key_Tab);
+        QTest::keyClick(dialog.LabelFlash2, Qt::Key_Space);
+        QCOMPARE(opened, QStringList({u"mailto:tarvel@example.org"_qs, u"http://www.tarvel.example.org"_qs}));
+        QVERIFY(dialog.isVisible());
+        for (TLabelFlash *link : {dialog.LabelFlash1, dialog.LabelFlash2}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(link);
+            QCOMPARE(a->role(), QAccessible::Link);
+            QCOMPARE(a->text(QAccessible::Name), link->accessibleName());
+            QCOMPARE(a->text(QAccessible::Description), link->target());
+        }
+    }
+
+    // The links and "Закрыть" hold their captions whole, bold under the pointer too. CTest
+    // runs this again at scale factors 1.5 and 2, with fonts at 120 dpi, and on an X server.
+    void captionsFitTheirControls()
+    {
+        TForm3 dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (TLabelFlash *link : {dialog.LabelFlash1, dialog.LabelFlash2}) {
+            for (const bool under : {false, true}) {
+                if (under)
+                    enter(link);
+                QVERIFY2(link->sizeHint().width() <= link->width() && link->sizeHint().height() <= link->height(),
+                         qPrintable(link->text()));
+                QVERIFY(dialog.Panel1->rect().contains(link->geometry()));
+            }
+            leave(link);
+        }
+        QPushButton *button = dialog.Button1;
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width());
+        QVERIFY(button->fontMetrics().height() <= button->height());
     }
 
     void links()
@@ -239,18 +293,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(wholeTextSelected(dialog.Memo1));
         // Once the window is active, the first control in tab order has the focus; Tab goes
-        // on to the button. (Without a window manager nothing activates a new window.)
+        // on to the first link. (Without a window manager nothing activates a new window.)
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.focusWidget(), dialog.Memo1);
         QTest::keyClick(dialog.Memo1, Qt::Key_Tab);
-        QCOMPARE(dialog.focusWidget(), dialog.Button1);
+        QCOMPARE(dialog.focusWidget(), dialog.LabelFlash1);
 
         collapseSelection(dialog.Memo1);
         dialog.hide();
         dialog.show();
         QVERIFY(wholeTextSelected(dialog.Memo1));
-        QCOMPARE(dialog.focusWidget(), dialog.Button1);
+        QCOMPARE(dialog.focusWidget(), dialog.LabelFlash1);
     }
 
     void releaseInTheMemoSelectsTheWholeText_data()
@@ -303,16 +357,18 @@ private slots:
         QCOMPARE(dialog.Memo1->toPlainText(), text);
     }
 
+    // Escape is "Закрыть" (a departure from the design, where Escape presses no button).
     void closingByButtonOrCloseBox_data()
     {
-        QTest::addColumn<bool>("byButton");
-        QTest::newRow("Закрыть") << true;
-        QTest::newRow("close box") << false;
+        QTest::addColumn<QString>("by");
+        QTest::newRow("Закрыть") << u"button"_qs;
+        QTest::newRow("close box") << u"close box"_qs;
+        QTest::newRow("Escape") << u"Escape"_qs;
     }
 
     void closingByButtonOrCloseBox()
     {
-        QFETCH(bool, byButton);
+        QFETCH(QString, by);
         QWidget mainWindow;
         QPushButton *mainButton = new QPushButton(u"main"_qs, &mainWindow);
         mainWindow.show();
@@ -328,11 +384,10 @@ private slots:
                 // The main window takes no input while the dialog is up: a press that comes
                 // from the window system is held back.
                 QTest::mouseClick(mainWindow.windowHandle(), Qt::LeftButton, {}, mainButton->geometry().center());
-                // Escape does not close a dialog without a cancel button.
-                QTest::keyClick(dialog->Memo1, Qt::Key_Escape);
-                QVERIFY(dialog->isVisible());
-                if (byButton)
+                if (by == u"button")
                     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                else if (by == u"Escape")
+                    QTest::keyClick(dialog->Memo1, Qt::Key_Escape);
                 else
                     dialog->windowHandle()->close();
                 if (dialog->isVisible())

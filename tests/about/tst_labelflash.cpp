@@ -2,7 +2,10 @@
 // labels share, and the addresses it hands to the desktop.
 #include "LabelFlash.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEnterEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -189,6 +192,93 @@ private slots:
         QVERIFY(!LabelFlash::LinkClicked);
         QCOMPARE(textColor(*d.label), QColor(Qt::darkBlue));
         QCOMPARE(d.label->font(), italic);
+    }
+
+    // Enter (either) and Space open the focused link, as a click does; other keys do not.
+    void keysOpenTheFocusedLink_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false;
+    }
+    void keysOpenTheFocusedLink()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, opens);
+        Designed d;
+        QSignalSpy clicks(d.label, &TLabelFlash::clicked);
+        QTest::keyClick(d.label, Qt::Key(key), modifiers);
+        QCOMPARE(opened, opens ? QStringList{u"mailto:ab@example.org"_qs} : QStringList());
+        QCOMPARE(clicks.count(), opens ? 1 : 0);
+        QCOMPARE(textColor(*d.label), opens ? QColor(Qt::red) : QColor(Qt::darkBlue));
+
+        d.label->AllowExecute = false;
+        opened.clear();
+        QTest::keyClick(d.label, Qt::Key(key), modifiers);
+        QVERIFY(opened.isEmpty());
+    }
+
+    // Tab stops at a link, not at a label that may not execute; the focused link shows a
+    // focus frame.
+    void tabReachesTheLinksAndFocusIsShown()
+    {
+        QWidget window;
+        auto *first = new QPushButton(u"first"_qs, &window);
+        auto *link = new TLabelFlash(&window);
+        link->setText(u"ab@example.org"_qs);
+        link->move(0, 30);
+        link->adjustSize();
+        auto *plain = new TLabelFlash(&window);
+        plain->setText(u"plain"_qs);
+        plain->AllowExecute = false;
+        plain->move(0, 50);
+        auto *last = new QPushButton(u"last"_qs, &window);
+        last->move(0, 70);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QImage unfocused = link->grab().toImage();
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        QVERIFY(link->grab().toImage() != unfocused);
+        QTest::keyClick(link, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QTest::keyClick(last, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        QVERIFY(opened.isEmpty());
+    }
+
+    // Screen readers see a link with a press action that opens it, named by its accessible
+    // name or else its caption; a label that may not execute is plain text.
+    void accessibleAsALink()
+    {
+        Designed d;
+        QAccessibleInterface *link = QAccessible::queryAccessibleInterface(d.label);
+        QVERIFY(link);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), u"ab@example.org"_qs);
+        QCOMPARE(link->text(QAccessible::Description), u"mailto:ab@example.org"_qs);
+        d.label->setAccessibleName(u"Написать письмо"_qs);
+        QCOMPARE(link->text(QAccessible::Name), u"Написать письмо"_qs);
+        QVERIFY(link->state().focusable);
+        QVERIFY(link->state().linked);
+        QAccessibleActionInterface *actions = link->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened, QStringList{u"mailto:ab@example.org"_qs});
+        QVERIFY(link->state().traversed);
+
+        d.label->AllowExecute = false;
+        QCOMPARE(link->role(), QAccessible::StaticText);
+        QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
 
     void designedStyleIsDroppedUnderThePointer_data()

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Answers the next modal box, handing what it showed to the caller.
@@ -35,10 +36,30 @@ class TestStartup : public QObject
 private slots:
     void applicationTitleAndVersion()
     {
-        QCOMPARE(QGuiApplication::applicationDisplayName(), u"Тарвель 1.11"_qs);
+        QCOMPARE(TarvelApplication::title(), u"Тарвель 1.11"_qs);
+        // No display name of its own, which X11 and Wayland would append to every window
+        // title: what Qt reports is the application's name.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QCOMPARE(QCoreApplication::applicationVersion(), u"1.1.0.0"_qs);
         QVERIFY(!QGuiApplication::windowIcon().isNull());
         QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());  // the image is in the program
+    }
+
+    // Each window's title, as its platform window has it, is its designed caption.
+    void windowsHaveTheirDesignedCaptions()
+    {
+        const std::unique_ptr<TarvelWindows> windows = createWindows();
+        const std::pair<QWidget *, QString> expected[] = {
+            {Form1, u"Священные книги Ветхого и Нового Заветa"_qs},
+            {Form2, u"Поиск"_qs},
+            {Form3, u"О программе"_qs},
+        };
+        for (const auto &[window, caption] : expected) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->windowHandle()->title(), caption);
+            window->hide();
+        }
     }
 
     void runShowsMainWindowAndEndsWithZero()

@@ -8,6 +8,7 @@
 #include "TForm1.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 
@@ -98,6 +99,33 @@ private slots:
             if (qGray(picture.pixel(x, y)) < 200)
                 ++dark;
         QVERIFY2(dark > (last.bottom() - first.top()) / 4, qPrintable(QString::number(dark)));
+    }
+
+    // Right on a book, which has no node to go into, leaves the tree as it is: no sideways
+    // scrolling that would take short titles off the edge. On a group it still expands it
+    // and then goes into it.
+    void rightOnABookDoesNothing()
+    {
+        ContentsTree *tree = form->T;
+        QTreeWidgetItem *oldTestament = tree->topLevelItem(0);
+        oldTestament->setExpanded(true);
+        QScrollBar *sideways = tree->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);  // long titles: there is room to scroll
+        QTreeWidgetItem *book = oldTestament->child(7);  // "Книга Руфи"
+        tree->setFocus();
+        tree->setCurrentItem(book);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(sideways->value(), 0);
+        QCOMPARE(tree->currentItem(), book);
+
+        QTreeWidgetItem *newTestament = tree->topLevelItem(1);
+        tree->setCurrentItem(newTestament);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(newTestament->isExpanded());
+        QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(tree->currentItem(), newTestament->child(0));
+        QCOMPARE(sideways->value(), 0);
     }
 
     void zoomKeysWorkFromTheTree()

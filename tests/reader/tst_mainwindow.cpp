@@ -9,6 +9,7 @@
 #include "RtfReader.h"
 #include "TForm1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -137,6 +138,9 @@ private slots:
         QCOMPARE(form->N1->text(), u"Найти текст"_qs);
         QCOMPARE(form->N2->text(), u"О программе"_qs);
         QVERIFY(form->r->document()->isEmpty());
+        // Screen readers see a frame, not a "filler".
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->text(QAccessible::Name), DesignCaption);
     }
 
     void treeHoldsTheFixedNodes()
@@ -280,6 +284,90 @@ private slots:
         form->showMinimized();
         QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
         QCOMPARE(pressInView(Qt::RightButton, press), QPoint(-1, -1));
+    }
+
+    // The Menu key and Shift+F10 open the menu at the caret (or, scrolled away, at the
+    // nearest point of the view) and record the values once it has closed, as a right
+    // press at the caret does; the chosen command runs after that.
+    void menuKeyOpensTheMenuAtTheCaret_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("caret scrolled away") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
+    }
+    void menuKeyOpensTheMenuAtTheCaret()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, scrolledAway);
+        doubleClickNode(bookNodes(form->T)[1]);
+        RichView *r = form->r;
+        r->setSelStart(200);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(r, Qt::Key_Right, Qt::ShiftModifier);
+        const QString selected = r->selText();
+        QCOMPARE(selected.size(), 5);
+        if (scrolledAway)
+            r->verticalScrollBar()->setValue(r->verticalScrollBar()->maximum());
+        QPoint caret = r->cursorRect().bottomLeft();
+        caret.setY(std::clamp(caret.y(), 0, r->viewport()->height() - 1));
+        const QPoint expected = r->viewport()->mapToGlobal(caret);
+        ReadingState.SearchText = u"before"_qs;
+        ReadingState.SearchStopped = true;
+        ReadingState.CurrentBook = 0;
+
+        QPoint menuAt(-1, -1);
+        QString recordedWhileOpen;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menuAt = menu->pos();
+                recordedWhileOpen = ReadingState.SearchText;
+                menu->setActiveAction(form->N1);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(r, Qt::Key(key), modifiers);
+        QCOMPARE(menuAt, expected);
+        QCOMPARE(recordedWhileOpen, u"before"_qs);
+        QCOMPARE(ReadingState.SearchText, selected);
+        QCOMPARE(ReadingState.SearchStart, 200);
+        QCOMPARE(ReadingState.CurrentBook, 2);
+        QVERIFY(!ReadingState.SearchStopped);
+        QVERIFY(!searchDialog->isVisible());
+        QTRY_VERIFY(searchDialog->isVisible());  // "Найти текст", once the key's handling is over
+
+        // Other keys open no menu.
+        for (const auto &[other, otherModifiers] :
+             {std::pair{Qt::Key_F10, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+            menuAt = QPoint(-1, -1);
+            QTimer::singleShot(0, [&] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    menuAt = menu->pos();
+                    menu->close();
+                }
+            });
+            QTest::keyClick(r, other, otherModifiers);
+            QCOMPARE(menuAt, QPoint(-1, -1));
+        }
+    }
+
+    // The menu is a window of its own; it is drawn in the main window's font, not in the
+    // application's.
+    void menuInTheWindowsFont()
+    {
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(QFont(u"DejaVu Serif"_qs, 13));
+        TForm1 other;
+        QApplication::setFont(applicationFont);
+        for (const TForm1 *window : {form.get(), &other}) {
+            QCOMPARE(QFontInfo(window->PopupMenu1->font()).family(), QFontInfo(window->font()).family());
+            QCOMPARE(QFontInfo(window->PopupMenu1->font()).pointSizeF(), QFontInfo(window->font()).pointSizeF());
+            QCOMPARE(window->font().family(), u"MS Sans Serif"_qs);
+        }
     }
 
     void pressesRecordTheSearchStart()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The windows under a real window manager (openbox) on a small virtual screen at scale
 # factor 2 (800 x 600 pixels, 400 x 300 for the program): the main window and the About
-# box are framed wholly on the screen; the dialogs ask for no minimise or maximise
-# button; a minimised search dialog comes back with Ctrl+F, a minimised About box at once.
+# box are framed wholly on the screen; every window's title is exactly its caption, with
+# nothing appended; the dialogs ask for no minimise or maximise button; a minimised search
+# dialog comes back with Ctrl+F, a minimised About box at once; Escape closes both
+# dialogs, and the Menu key opens the pop-up menu, whose second item is the About box.
 # Usage: windows-x11.sh TARVEL
 set -euo pipefail
 tarvel=$1
@@ -40,6 +42,17 @@ check_on_screen() {
 
 viewable() { xwininfo -id "$1" | grep -q 'IsViewable'; }
 
+# The title as the window manager reads it, from both properties: the caption exactly.
+check_title() {
+    local name=$1 id=$2 want=$3 property shown
+    for property in _NET_WM_NAME WM_NAME; do
+        shown=$(LC_ALL=C.UTF-8 xprop -id "$id" "$property" | sed -n 's/^[A-Z_]*([A-Z0-9_]*) = "\(.*\)"$/\1/p')
+        if [ "$shown" != "$want" ]; then
+            fail "$name: $property is \"$shown\", not \"$want\""
+        fi
+    done
+}
+
 # The MWM hints: no minimise (bit 3) or maximise (bit 4) decoration or function.
 check_no_min_max() {
     local name=$1 hints functions decorations
@@ -53,6 +66,7 @@ check_no_min_max() {
 main=$(timeout 60 xdotool search --sync --onlyvisible --name 'Священные книги Ветхого и Нового Завет')
 sleep 2.5  # framed by the window manager and fitted again
 check_on_screen "main window" "$main"
+check_title "main window" "$main" 'Священные книги Ветхого и Нового Заветa'
 
 xdotool windowfocus --sync "$main"
 sleep 0.3
@@ -60,6 +74,7 @@ xdotool key ctrl+f
 find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск')
 sleep 0.5
 check_on_screen "search dialog" "$find"
+check_title "search dialog" "$find" 'Поиск'
 check_no_min_max "search dialog" "$find"
 xdotool windowminimize --sync "$find"
 viewable "$find" && fail "the search dialog could not be minimised for the test"
@@ -78,10 +93,41 @@ xdotool key Down Down Return
 about=$(timeout 20 xdotool search --sync --onlyvisible --name '^О программе')
 sleep 2
 check_on_screen "About box" "$about"
+check_title "About box" "$about" 'О программе'
 check_no_min_max "About box" "$about"
 xdotool windowminimize "$about"
 sleep 1
 viewable "$about" || fail "the minimised About box did not come back"
+
+# Escape is "Закрыть"; the Menu key in the text opens the menu again, from the keyboard.
+# A hidden dialog's X window may be made anew when it is shown again: it is looked up by
+# its title each time.
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+xdotool windowfocus --sync "$about"
+sleep 0.3
+xdotool key Escape
+sleep 1
+shown '^О программе' && fail "Escape did not close the About box"
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key Menu
+sleep 0.5
+xdotool key Down Down Return
+sleep 1
+shown '^О программе' || fail "the Menu key and the menu's second item did not open the About box"
+xdotool key Escape
+sleep 1
+
+# Escape is "Отмена" in the search dialog.
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+f
+find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск')
+xdotool windowfocus --sync "$find"
+sleep 0.3
+xdotool key Escape
+sleep 1
+shown '^Поиск' && fail "Escape did not close the search dialog"
 
 kill "$pid"
 wait "$pid" || true

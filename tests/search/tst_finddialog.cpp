@@ -15,6 +15,7 @@
 #include "TForm1.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -274,9 +275,14 @@ private slots:
         QCOMPARE(dialog->E->editLine()->width(), 243);
         QCOMPARE(dialog->B1->geometry(), QRect(256, 6, 76, 20));
         QCOMPARE(dialog->B2->geometry(), QRect(256, 27, 76, 19));
-        QCOMPARE(dialog->CB1->geometry(), QRect(15, 43, 118, 17));
-        QCOMPARE(dialog->CB2->geometry(), QRect(143, 43, 107, 17));
-        QCOMPARE(dialog->CB3->geometry(), QRect(15, 59, 97, 17));
+        // The check boxes stand where designed, as wide as designed or as their captions need.
+        const auto fitted = [](QCheckBox *box, QRect designed) {
+            designed.setWidth(std::max(designed.width(), box->sizeHint().width()));
+            return designed;
+        };
+        QCOMPARE(dialog->CB1->geometry(), fitted(dialog->CB1, QRect(15, 43, 118, 17)));
+        QCOMPARE(dialog->CB2->geometry(), fitted(dialog->CB2, QRect(143, 43, 107, 17)));
+        QCOMPARE(dialog->CB3->geometry(), fitted(dialog->CB3, QRect(15, 59, 97, 17)));
         QCOMPARE(dialog->CB1->text(), u"С учётом регистра"_qs);
         QCOMPARE(dialog->CB2->text(), u"Во всей Библии"_qs);
         QCOMPARE(dialog->CB3->text(), u"Слово целиком"_qs);
@@ -284,6 +290,9 @@ private slots:
         QVERIFY(!dialog->B1->isDefault() && !dialog->B1->autoDefault());
         QVERIFY(!dialog->B2->isDefault() && !dialog->B2->autoDefault());
         QCOMPARE(dialog->font().family(), u"MS Sans Serif"_qs);
+        // Screen readers see a dialog, not a "filler".
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name), u"Поиск"_qs);
 
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(QApplication::focusWidget(), dialog->E->editLine());
@@ -472,15 +481,28 @@ private slots:
         QCOMPARE(ReadingState.CurrentBook, 77);
     }
 
+    // Escape is "Отмена" (a departure from the design, where Escape presses no button).
+    void cancelStopsAWholeBibleSearchAtTheNextBook_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("Escape") << true;
+    }
     void cancelStopsAWholeBibleSearchAtTheNextBook()
     {
+        QFETCH(bool, byEscape);
         openBook(70);
         showDialog();
         setOptions(false, true, false);
         dialog->E->setText(Nowhere);
         const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
             if (caption == BookTitles[70])  // book 71 has been loaded
-                QTimer::singleShot(0, dialog->B2, [this] { QTest::mouseClick(dialog->B2, Qt::LeftButton); });
+                QTimer::singleShot(0, dialog->B2, [this, byEscape] {
+                    if (byEscape)
+                        QTest::keyClick(dialog->E->editLine(), Qt::Key_Escape);
+                    else
+                        QTest::mouseClick(dialog->B2, Qt::LeftButton);
+                });
         });
         BoxSeen seen;
         {
@@ -741,7 +763,8 @@ private slots:
         QVERIFY(ReadingState.SearchStopped);
     }
 
-    void enterAndEscInTheBoxPressNothing()
+    // Enter in the box starts no search; Escape, anywhere in the dialog, is "Отмена".
+    void enterInTheBoxPressesNothingAndEscapeCancels()
     {
         openBook(61);
         showDialog();
@@ -753,13 +776,22 @@ private slots:
             BoxAnswerer answerer(QMessageBox::Ok, &seen);
             QTest::keyClick(dialog->E->editLine(), Qt::Key_Return);
             QTest::keyClick(dialog->E->editLine(), Qt::Key_Enter);
-            QTest::keyClick(dialog->E->editLine(), Qt::Key_Escape);
             QApplication::processEvents();
         }
         QCOMPARE(seen.count, 0);
         QCOMPARE(view->selLength(), 0);
         QCOMPARE(dialog->B1->text(), u"Найти"_qs);
         QVERIFY(dialog->isVisible());
+        for (QWidget *focused : {static_cast<QWidget *>(dialog->E->editLine()), static_cast<QWidget *>(dialog->CB2),
+                                 static_cast<QWidget *>(dialog->B1)}) {
+            showDialog();
+            focused->setFocus();
+            QVERIFY(!ReadingState.SearchStopped);
+            QTest::keyClick(focused, Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(ReadingState.SearchStopped);
+        }
+        QCOMPARE(view->selLength(), 0);
     }
 
     void boxOpenWhenTheMainWindowClosesAnswersCancel()

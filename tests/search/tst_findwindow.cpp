@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@ struct BoxSeen
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QRect geometry;
+    QFont font;  // the message's
 };
 
 // Answers the next not-found box with "OK", noting what it showed.
@@ -44,6 +46,8 @@ void answerBoxes(BoxSeen *seen, int times = 1)
         seen->text = box->text();
         seen->format = box->textFormat();
         seen->geometry = box->frameGeometry();
+        if (const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs))
+            seen->font = label->font();
         box->button(QMessageBox::Ok)->click();
         if (times > 1)
             answerBoxes(seen, times - 1);
@@ -193,6 +197,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(QFont(u"DejaVu Serif"_qs, 12));
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(applicationFont); });
         openBook(61);
         Form1->N1Click(Form1->N1);
         dialog->E->setText(text);
@@ -212,6 +219,9 @@ private slots:
             QVERIFY(text.startsWith(between.chopped(1)));
         }
         QVERIFY(Form1->screen()->availableGeometry().contains(seen.geometry));
+        // In the dialog's font, not the application's.
+        QCOMPARE(QFontInfo(seen.font).family(), QFontInfo(dialog->font()).family());
+        QCOMPARE(QFontInfo(seen.font).pointSizeF(), QFontInfo(dialog->font()).pointSizeF());
     }
 
     // A whole book as the search text: searched whole, past the 32,767 characters an edit
@@ -243,6 +253,51 @@ private slots:
         QTest::mouseClick(dialog->B1, Qt::LeftButton);
         QCOMPARE(view->selStart(), 0);
         QCOMPARE(view->selLength(), book.size());
+    }
+
+    // Every caption shows whole in its control, in a dialog made while the application's
+    // font is larger than the dialog's own. CTest runs this again at scale factors 1.5
+    // and 2, with fonts at 120 dpi, and on an X server.
+    void captionsFitTheirControls()
+    {
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(QFont(u"DejaVu Sans"_qs, 14));
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(applicationFont); });
+        TForm2 fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const auto fits = [](QWidget *control, int needed, const QString &caption) {
+            const QString what = u"\"%1\" needs %2 x %3, has %4 x %5"_qs.arg(caption)
+                                     .arg(needed)
+                                     .arg(control->fontMetrics().height())
+                                     .arg(control->width())
+                                     .arg(control->height());
+            QVERIFY2(needed <= control->width() && control->fontMetrics().height() <= control->height(),
+                     qPrintable(what));
+        };
+        for (QCheckBox *box : {fresh.CB1, fresh.CB2, fresh.CB3}) {
+            fits(box, box->sizeHint().width(), box->text());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (const QString &caption : {u"Найти"_qs, u"Найти далее"_qs}) {
+            fresh.B1->setText(caption);
+            fits(fresh.B1, fresh.B1->fontMetrics().horizontalAdvance(caption) + 8, caption);
+        }
+        fits(fresh.B2, fresh.B2->fontMetrics().horizontalAdvance(fresh.B2->text()) + 8, fresh.B2->text());
+        const int titleWidth = fresh.E->fontMetrics().horizontalAdvance(fresh.E->title());
+        QVERIFY(titleWidth + 16 <= fresh.E->width());
+        // Side by side, none covering another (the design's rows share a line of pixels), all
+        // inside the dialog.
+        const QList<QWidget *> controls = {fresh.B1, fresh.B2, fresh.E, fresh.CB1, fresh.CB2, fresh.CB3};
+        for (QWidget *a : controls) {
+            QVERIFY2(fresh.rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (QWidget *b : controls) {
+                const QRect common = a->geometry().intersected(b->geometry());
+                QVERIFY2(a == b || common.height() <= 1,
+                         qPrintable(a->objectName() + u" covers "_qs + b->objectName()));
+            }
+        }
     }
 
     // The designed 42 where the font allows; a larger font makes the box higher, never
