@@ -79,7 +79,8 @@ check_warning_flags() {
 case "${1:-}" in
 run)
     install_missing "${PACKAGES[@]}"
-    build "$BUILD_DIR" -DTARVEL_WERROR=OFF
+    # The program alone: no Qt Test suites, no benchmark.
+    build "$BUILD_DIR" -DTARVEL_WERROR=OFF -DBUILD_TESTING=OFF
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "No display to show the window on; run it under a virtual X server instead: xvfb-run -a $BUILD_DIR/tarvel"
         exit 0
@@ -91,11 +92,11 @@ test)
     install_clang_runtime
     start=$(date +%s)
     echo "== build and test"
-    build "$BUILD_DIR" -DTARVEL_WERROR=ON
+    build "$BUILD_DIR" -DTARVEL_WERROR=ON -DBUILD_TESTING=ON
     check_warning_flags "$BUILD_DIR"
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
     echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-    build "$BUILD_DIR-sanitize" -DTARVEL_SANITIZE=ON -DTARVEL_WERROR=ON
+    build "$BUILD_DIR-sanitize" -DTARVEL_SANITIZE=ON -DTARVEL_WERROR=ON -DBUILD_TESTING=ON
     check_warning_flags "$BUILD_DIR-sanitize"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS=suppressions="$PWD/tests/sanitize/lsan.supp":print_suppressions=0 \

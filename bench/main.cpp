@@ -2,6 +2,8 @@
 #include "Bench.h"
 #include "TarvelApplication.h"
 
+#include <QStringList>
+
 #include <cstdio>
 
 namespace bench {
@@ -24,7 +26,10 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TarvelApplication app(argc, argv);
+    // Groups named on the command line ("load", "search", "zoom"...) run alone.
+    const QStringList groups = QCoreApplication::arguments().mid(1);
     for (const bench::Figure &figure : bench::registry())
-        figure.run();
+        if (groups.isEmpty() || groups.contains(QString::fromLatin1(figure.group)))
+            figure.run();
     return 0;
 }

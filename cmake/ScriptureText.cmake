@@ -8,29 +8,50 @@ set(TARVEL_SCRIPTURE_PINNED_URL_DEFAULT
     "https://raw.githubusercontent.com/bibleonline/rst/${TARVEL_SCRIPTURE_COMMIT}/parsed/")
 
 # tarvel_scripture_sums(SUMS_FILE NAMES_VAR SUMS_VAR): the file names and their sums, in order.
+# The one reader of the sums file, for configure and for the build's check before the
+# generator runs (check-scripture.cmake): lines as sha256sum writes them, a SHA-256 in
+# lower-case hex, blanks, a plain file name.
 function(tarvel_scripture_sums sums_file names_var sums_var)
+  if(NOT EXISTS "${sums_file}")
+    message(FATAL_ERROR "${sums_file}: the list of SHA-256 sums is missing")
+  endif()
   file(STRINGS "${sums_file}" lines)
   set(names)
   set(sums)
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^([0-9a-f]+) +([A-Za-z0-9._-]+)$")
-      message(FATAL_ERROR "${sums_file}: not a line of sums: '${line}'")
+    set(sum "")
+    if(line MATCHES "^([0-9a-f]+) +([A-Za-z0-9._-]+)$")
+      set(sum "${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_2}")
     endif()
-    list(APPEND sums "${CMAKE_MATCH_1}")
-    list(APPEND names "${CMAKE_MATCH_2}")
+    string(LENGTH "${sum}" length)
+    if(NOT length EQUAL 64)
+      message(FATAL_ERROR "${sums_file}: not a line of the form \"<SHA-256 in hex>  <file name>\": '${line}'")
+    endif()
+    list(APPEND sums "${sum}")
+    list(APPEND names "${name}")
   endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "${sums_file}: the list of SHA-256 sums names no file")
+  endif()
   set(${names_var} "${names}" PARENT_SCOPE)
   set(${sums_var} "${sums}" PARENT_SCOPE)
 endfunction()
 
-# tarvel_scripture_bad_files(DIR SUMS_FILE OUT_VAR): the files of DIR that are missing, are
-# no plain files or fail their sum.
+# tarvel_scripture_bad_files(DIR SUMS_FILE OUT_VAR [FOLLOW_LINKS]): the files of DIR that are
+# missing, are no plain files or fail their sum. A symbolic link counts as no plain file
+# (fetched files and the cache hold none), unless FOLLOW_LINKS: in a folder the user names,
+# a link to a good file is as good as the file.
 function(tarvel_scripture_bad_files dir sums_file out_var)
   tarvel_scripture_sums("${sums_file}" names sums)
+  set(links_refused TRUE)
+  if("FOLLOW_LINKS" IN_LIST ARGN)
+    set(links_refused FALSE)
+  endif()
   set(bad)
   foreach(name sum IN ZIP_LISTS names sums)
     set(path "${dir}/${name}")
-    if(IS_SYMLINK "${path}" OR IS_DIRECTORY "${path}" OR NOT EXISTS "${path}")
+    if((links_refused AND IS_SYMLINK "${path}") OR IS_DIRECTORY "${path}" OR NOT EXISTS "${path}")
       list(APPEND bad "${name}")
       continue()
     endif()

@@ -1,14 +1,29 @@
-// BibleSearch: the steps of one whole-Bible search after a miss in the book on display.
-// It decides from the books' plain texts which following book holds the next hit, so
-// that only that book has to be loaded into the view, and it bounds the steps of one
-// press. The search dialog drives it and does the loading, the caption and the waiting.
+// BibleSearch: one press of the find dialog's "Найти", from the attempt in the book on
+// display through the following books, as a widget-free object. It owns the walk (which
+// book comes next, which is passed on its plain text and which is loaded), the writes to
+// the reading state that go with it, the end of every press and its bound, and the one
+// options value taken from the check boxes for each book. It tells its driver, action by
+// action, what to do next; the driver (the search dialog) does the loading, the caption,
+// the view's find and the box, and lets pending events through where it is told to.
 #pragma once
 
+#include "TReadingState.h"
 #include "TextFinder.h"
 
 #include <QStringView>
 
 #include <functional>
+
+// The three check boxes of the dialog, taken at once.
+struct SearchOptions
+{
+    bool matchCase = false;   // "С учётом регистра"
+    bool wholeWord = false;   // "Слово целиком"
+    bool wholeBible = false;  // "Во всей Библии"
+
+    // The options of the find, in the view and in a book's plain text alike.
+    TextFindOptions find() const { return {matchCase, wholeWord}; }
+};
 
 class BibleSearch
 {
@@ -16,34 +31,98 @@ public:
     // The plain text of book n (1..77); BookTexts::text unless a caller gives another.
     using TextSource = std::function<QStringView(int book)>;
 
-    struct Step
+    struct Action
     {
         enum Kind {
-            Skip,        // the book holds no hit: passed without loading it
-            Load,        // load the book into the view: it holds a hit, it is the last
-                         // book, or the search has been stopped and ends on it
-            PastTheEnd,  // no book is left: the miss is reported
-            OutOfSteps,  // this press has taken as many steps as there were books left
+            TakeOptions,       // read the check boxes and hand them to take()
+            TakeSearchText,    // the box's text becomes SearchText, or the box shows SearchText
+            FindInView,        // the view's find as the dialog does it, with options(); report found()
+            NameBook,          // the main window's caption := the title of `book`
+            LoadBook,          // load the book of CurrentCode into the view (ReadMat)
+            LetEventsThrough,  // process pending events: handlers may run and change things
+            AskAfterMiss,      // the not-found box; report answered()
+            HideDialog,        // close (hide) the search dialog
+            Done,              // the press has ended; see end()
         };
         Kind kind;
-        int book;  // the book stepped to (CurrentBook + 1); unchanged for OutOfSteps
+        int book = 0;  // for NameBook and LoadBook: the book stepped to
     };
 
-    // One press of the find button, with the search in book `currentBook` (0 before any
-    // book, above 77 once past the last). However the reading state is changed under the
-    // search, the press takes at most one step per book left after `currentBook`, plus
-    // the step past the last book.
-    explicit BibleSearch(int currentBook, TextSource texts = {});
+    // How the last press ended.
+    enum class End {
+        None,               // no press yet, or one is under way
+        Hit,                // the view found the text and selected it
+        MissAsked,          // the miss was asked about (the dialog hidden unless "OK")
+        Stopped,            // "Отмена" or the close box: ends at the next book, loaded, not searched
+        OutOfSteps,         // handlers moved the search back while it ran; the bound ended it
+        MainWindowClosing,  // the program is ending: nothing more is loaded or asked
+        OpenedFromTree,     // a book opened from the tree became the one to search
+        Abandoned,          // a failure (a book that cannot be loaded) ended it on the way
+    };
 
-    // The step after a miss in book `currentBook`. `text` and `options` are those of the
-    // view's find; a book holds a hit when the finder finds `text` in its plain text
-    // from position 0 to its end, as the view's find over the whole loaded book does.
-    Step next(int currentBook, QStringView text, TextFindOptions options, bool stopped);
+    explicit BibleSearch(TReadingState &state, TextSource texts = {});
+
+    // Starts a press; false, and nothing done, while one is under way: a press of "Найти"
+    // during a search, or while its not-found box is open, does nothing.
+    bool begin();
+    bool isRunning() const { return m_running; }
+    // The next thing to do. The press has ended once it returns Done.
+    Action next();
+
+    // Answers to the actions.
+    void take(const SearchOptions &options);  // TakeOptions
+    void found(bool hit);                     // FindInView
+    void answered(bool ok);                   // AskAfterMiss: true for "OK"
+
+    // What handlers tell the running press while events are let through. A closing main
+    // window is told also when it closed before the press began.
+    void bookOpenedFromTree();
+    void mainWindowClosing();
+
+    // A failure out of the driver's work ends the press where it stands.
+    void abandon();
+
+    // The options taken last: those of the book being searched.
+    const SearchOptions &options() const { return m_options; }
+    End end() const { return m_end; }
 
     // Where the view's find from position 0 would find `text` in book n, or -1.
     int findInBook(int book, QStringView text, TextFindOptions options) const;
 
 private:
+    enum class At {
+        FirstOptions,
+        FirstFind,
+        AfterFind,
+        StepOptions,
+        StepCheck,
+        Step,
+        AfterPass,
+        AfterLoad,
+        AfterLoadEvents,
+        AfterLoadCaption,
+        ShowReached,
+        ShowReachedCaption,
+        Miss,
+        AfterAsk,
+        Finish,
+    };
+    Action finish(End end, Action::Kind last = Action::Done);
+    Action showReachedThen(At then, End end);
+
+    TReadingState &m_state;
     TextSource m_texts;
-    int m_stepsLeft;
+    bool m_running = false;
+    At m_at = At::FirstOptions;
+    At m_afterShown = At::Miss;  // where the walk goes once the book reached is shown
+    End m_end = End::None;
+    End m_endAfterShown = End::None;
+    SearchOptions m_options;
+    bool m_hit = false;
+    bool m_ok = false;
+    bool m_openedFromTree = false;
+    bool m_closing = false;
+    int m_stepsLeft = -1;        // set at the first step after the miss in the book on display
+    int m_reached = 0;           // the book the walk has stepped to last
+    bool m_reachedShown = true;  // and whether the view holds it
 };

@@ -11,6 +11,8 @@ function(tarvel_read_book_table table)
 
   set(treatment_names passage psalter h1-style wide-lines)
   set(treatment_enums Passage Psalter H1Style WideLines)
+  # The layout whose documents each treatment changes.
+  set(treatment_layouts headings headings inline any)
   set(count 0)
   set(names)
   set(titles)
@@ -51,6 +53,7 @@ function(tarvel_read_book_table table)
     endif()
 
     set(treatment_exprs)
+    set(treatment_list)
     if(NOT treatments STREQUAL "-")
       string(REPLACE "," ";" treatment_list "${treatments}")
       foreach(treatment IN LISTS treatment_list)
@@ -58,9 +61,26 @@ function(tarvel_read_book_table table)
         if(index LESS 0)
           message(FATAL_ERROR "${where}: unknown treatment \"${treatment}\" (known: ${treatment_names})")
         endif()
+        # A treatment that the book's layout does not use is a slip, most likely one
+        # written on the wrong line.
+        list(GET treatment_layouts ${index} wanted_layout)
+        if(NOT wanted_layout STREQUAL "any" AND NOT wanted_layout STREQUAL layout)
+          message(FATAL_ERROR "${where}: the treatment \"${treatment}\" is only for books of the "
+                              "layout \"${wanted_layout}\", and this book's is \"${layout}\"")
+        endif()
         list(GET treatment_enums ${index} enum)
         list(APPEND treatment_exprs "unsigned(BookTreatment::${enum})")
       endforeach()
+    endif()
+    # The books whose style sheet defines H1 (all headings books, and the inline ones with
+    # h1-style) come first, without a gap: the Old Testament, then the Gospels and Acts.
+    if(layout STREQUAL "headings" OR "h1-style" IN_LIST treatment_list)
+      if(DEFINED first_without_h1)
+        message(FATAL_ERROR "${where}: its style sheet defines H1 (${layout}, ${treatments}), but that of book "
+                            "${first_without_h1} before it does not; the books that define H1 come first")
+      endif()
+    elseif(NOT DEFINED first_without_h1)
+      set(first_without_h1 "${code}")
     endif()
     if(treatment_exprs)
       list(JOIN treatment_exprs " | " treatment_expr)

@@ -4,6 +4,26 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
+
+namespace {
+// Draws the nodes as the tree's own delegate does, but shows the selected node as
+// selected only while the tree has the focus. The palette stays as it is: one set anew on
+// every change of focus would make the style cache its pixmaps afresh each time.
+class FocusSelectionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->widget && !option->widget->hasFocus())
+            option->state &= ~QStyle::State_Selected;
+    }
+};
+} // namespace
 
 ContentsTree::ContentsTree(QWidget *parent) : QTreeWidget(parent)
 {
@@ -13,33 +33,19 @@ ContentsTree::ContentsTree(QWidget *parent) : QTreeWidget(parent)
         lines->setParent(this);
         setStyle(lines);
     }
-    m_shownSelection = palette();
-    showSelection(false);
-}
-
-void ContentsTree::showSelection(bool shown)
-{
-    // The selected node is highlighted only while the tree has the focus.
-    QPalette p = m_shownSelection;
-    if (!shown) {
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            p.setBrush(group, QPalette::Highlight, p.brush(group, QPalette::Base));
-            p.setBrush(group, QPalette::HighlightedText, p.brush(group, QPalette::Text));
-        }
-    }
-    setPalette(p);
+    setItemDelegate(new FocusSelectionDelegate(this));
 }
 
 void ContentsTree::focusInEvent(QFocusEvent *event)
 {
-    showSelection(true);
     QTreeWidget::focusInEvent(event);
+    viewport()->update();  // the selected node, wherever it is, shows or hides its selection
 }
 
 void ContentsTree::focusOutEvent(QFocusEvent *event)
 {
-    showSelection(false);
     QTreeWidget::focusOutEvent(event);
+    viewport()->update();
 }
 
 void ContentsTree::mousePressEvent(QMouseEvent *event)

@@ -26,9 +26,4 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    void showSelection(bool shown);
-
-    QPalette m_shownSelection;  // the palette that draws the selection
 };

@@ -7,8 +7,11 @@
 #include "RtfReader.h"
 #include "TextFinder.h"
 #include "TextZoom.h"
+#include "ZoomBadge.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -20,6 +23,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -64,52 +70,115 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     setUndoRedoEnabled(false);
     // A right press belongs to the owner's pop-up menu; the editor's own menu never opens.
     setContextMenuPolicy(Qt::NoContextMenu);
-    rememberSelectionColours();
-    showSelection(false);
+    m_zoomBadge = new ZoomBadge(viewport(), this);
+    m_zoomTimer = new QTimer(this);
+    m_zoomTimer->setSingleShot(true);
+    m_zoomTimer->setInterval(0);
+    connect(m_zoomTimer, &QTimer::timeout, this, &RichView::applyZoom);
+    hideInactiveSelection();
+    // The room above the text, left for a selection near the start of the text that a
+    // window would cover, goes when the reader scrolls.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_placingSelection)
+            setRoomAbove(0);
+    });
     connect(this, &QTextEdit::textChanged, this, [this] { m_rawTextValid = false; });
+    connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
+    connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
+    qApp->installEventFilter(this);
 }
 
 RichView::~RichView() = default;
 
-void RichView::rememberSelectionColours()
-{
-    // While the selection is hidden the palette holds the hiding colours; those are not
-    // the ones to bring back.
-    const QPalette p = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        if (p.brush(group, QPalette::Highlight) == p.brush(group, QPalette::Base))
-            continue;
-        m_highlight[group] = p.brush(group, QPalette::Highlight);
-        m_highlightedText[group] = p.brush(group, QPalette::HighlightedText);
-    }
-}
-
-void RichView::showSelection(bool shown)
+void RichView::hideInactiveSelection()
 {
     // As a rich edit control does, the view draws its selection only while it has the
-    // focus: without it, the selection takes the colours of unselected text.
+    // focus. The editor draws the selection of a view without the focus in the inactive
+    // colours; with no brushes there, it draws nothing and the text stays as it is. The
+    // palette is set once: a palette set anew on every change of focus would be a new
+    // palette each time, and the style would cache its pixmaps afresh for each.
     QPalette p = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        p.setBrush(group, QPalette::Highlight, shown ? m_highlight[group] : p.brush(group, QPalette::Base));
-        p.setBrush(group, QPalette::HighlightedText, shown ? m_highlightedText[group] : p.brush(group, QPalette::Text));
-    }
-    if (p == palette())
+    if (p.brush(QPalette::Inactive, QPalette::Highlight).style() == Qt::NoBrush
+        && p.brush(QPalette::Inactive, QPalette::HighlightedText).style() == Qt::NoBrush)
         return;
+    p.setBrush(QPalette::Inactive, QPalette::Highlight, QBrush());
+    p.setBrush(QPalette::Inactive, QPalette::HighlightedText, QBrush());
     m_settingPalette = true;
     setPalette(p);
     m_settingPalette = false;
+    // The scroll bars keep the colours they were made with.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setPalette(QApplication::palette(bar));
+}
+
+bool RichView::shownForAnotherWindow() const
+{
+    // While another window of the program is open beside the view's own and that one is
+    // not active (the find dialog after a hit, where the window system does not let the
+    // main window be activated; a search window), a hit in the view must still be seen.
+    if (hasFocus() || window()->isActiveWindow())
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [this](const QWidget *other) {
+        return other != window() && other->isVisible() && !other->isMinimized() && isOtherWindow(other);
+    });
+}
+
+bool RichView::isOtherWindow(const QWidget *widget)
+{
+    // Windows and dialogs; tooltips, menus and the like come and go over everything.
+    return widget->isWindow() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+}
+
+bool RichView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window of the program shown or hidden (not a tooltip or a menu); once hidden, it
+    // covers nothing.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
+        && watched != window() && isOtherWindow(static_cast<QWidget *>(watched))) {
+        updateSelectionShown();
+        if (event->type() == QEvent::Hide)
+            setRoomAbove(0);
+    }
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void RichView::updateSelectionShown()
+{
+    const bool shown = textCursor().hasSelection() && shownForAnotherWindow();
+    if (!shown && !m_selectionDrawnForOther)
+        return;
+    m_selectionDrawnForOther = shown;
+    // Drawn as an extra selection in the colours of the focused view; only the editor's
+    // own selection is hidden by the palette.
+    QList<ExtraSelection> extra;
+    if (shown) {
+        ExtraSelection selection;
+        selection.cursor = textCursor();
+        selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+        extra.append(selection);
+    }
+    setExtraSelections(extra);
+}
+
+bool RichView::isSelectionDrawn() const
+{
+    return textCursor().hasSelection() && (hasFocus() || m_selectionDrawnForOther);
 }
 
 void RichView::focusInEvent(QFocusEvent *event)
 {
-    showSelection(true);
     QTextEdit::focusInEvent(event);
+    updateSelectionShown();
 }
 
 void RichView::focusOutEvent(QFocusEvent *event)
 {
-    showSelection(false);
     QTextEdit::focusOutEvent(event);
+    updateSelectionShown();
 }
 
 void RichView::changeEvent(QEvent *event)
@@ -120,8 +189,8 @@ void RichView::changeEvent(QEvent *event)
         // caret and keyboard selection must stay.
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     } else if (event->type() == QEvent::PaletteChange && !m_settingPalette) {
-        rememberSelectionColours();
-        showSelection(hasFocus());
+        // Another palette (a design's, the desktop's): its inactive selection hidden again.
+        hideInactiveSelection();
     }
 }
 
@@ -142,8 +211,10 @@ void RichView::loadFromStream(QIODevice &stream)
 
     // The text size the reader chose holds for every book; the document gets it before it
     // is laid out at all.
-    if (m_zoomStep != 0)
+    if (m_targetZoomStep != 0)
         TextZoom::scaleDocument(*doc, zoomPercent());
+    m_zoomStep = m_targetZoomStep;
+    m_zoomTimer->stop();
     if (!doc->isLayoutEnabled())
         doc->setLayoutEnabled(true);
     doc->setUndoRedoEnabled(false);
@@ -162,6 +233,7 @@ void RichView::loadFromStream(QIODevice &stream)
     }
     m_rawText.clear();
     m_rawTextValid = false;
+    setRoomAbove(0);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
@@ -202,6 +274,96 @@ void RichView::setSelLength(int count)
     c.setPosition(start);
     c.setPosition(int(qBound<qint64>(0, qint64(start) + count, qint64(textLength()))), QTextCursor::KeepAnchor);
     setTextCursor(c);  // scrolls the caret, at the far end, into view
+    keepSelectionClearOfOtherWindows();
+}
+
+QList<QRect> RichView::coveringWindows() const
+{
+    // Where other windows stand is known to the program on X11 and Windows, not on
+    // Wayland, where a window's place is the compositor's alone.
+    QList<QRect> covering;
+    if (QGuiApplication::platformName().startsWith(u"wayland"))
+        return covering;
+    const QRect shown(mapToGlobal(viewport()->geometry().topLeft()), viewport()->geometry().size());
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == window() || !other->isVisible() || other->isMinimized() || !isOtherWindow(other))
+            continue;
+        const QRect frame = other->frameGeometry().intersected(shown);
+        if (!frame.isEmpty())
+            covering << frame.translated(-shown.topLeft());
+    }
+    return covering;
+}
+
+void RichView::keepSelectionClearOfOtherWindows()
+{
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection() && m_roomAbove == 0)
+        return;
+    const QList<QRect> covering = coveringWindows();
+    if (covering.isEmpty() && m_roomAbove == 0)
+        return;
+
+    // The selection's lines, as the view shows them now.
+    QTextCursor end = selection;
+    end.setPosition(selection.selectionStart());
+    QRect hit = cursorRect(end);
+    end.setPosition(selection.selectionEnd());
+    hit = hit.united(cursorRect(end));
+    if (hit.height() > cursorRect(end).height()) {  // over more than one line
+        hit.setLeft(0);
+        hit.setRight(viewport()->width() - 1);
+    }
+    const int height = viewport()->height() + m_roomAbove;  // the room counts as the view's
+    hit.translate(0, m_roomAbove);
+
+    // The bands of the view that no window covers where the selection is.
+    QList<std::pair<int, int>> covered;  // top, bottom (exclusive)
+    for (const QRect &window : covering)
+        if (window.left() <= hit.right() && window.right() >= hit.left())
+            covered.append({window.top() + m_roomAbove, window.bottom() + 1 + m_roomAbove});
+    std::sort(covered.begin(), covered.end());
+    QList<std::pair<int, int>> free;
+    int from = 0;
+    for (const auto &[top, bottom] : covered) {
+        if (top > from)
+            free.append({from, top});
+        from = std::max(from, bottom);
+    }
+    if (from < height)
+        free.append({from, height});
+
+    // The smallest move that puts the selection wholly into a free band. The view may go
+    // past the start of the text by leaving room above it, never past its end.
+    const int value = verticalScrollBar()->value() - m_roomAbove;  // negative: the room
+    const int maximum = verticalScrollBar()->maximum();
+    std::optional<int> best;
+    for (const auto &[top, bottom] : free) {
+        if (bottom - top < hit.height())
+            continue;
+        const int target = std::clamp(hit.top(), top, bottom - hit.height());
+        const int moved = std::min(value + hit.top() - target, maximum);
+        if (hit.top() - (moved - value) < top)
+            continue;  // the end of the text comes first
+        if (!best || std::abs(moved - value) < std::abs(*best - value))
+            best = moved;
+    }
+    if (!best)
+        best = std::max(value, 0);  // no room anywhere: as the view would show it anyway
+    m_placingSelection = true;
+    setRoomAbove(std::max(0, -*best));
+    verticalScrollBar()->setValue(std::max(0, *best));
+    m_placingSelection = false;
+}
+
+void RichView::setRoomAbove(int room)
+{
+    if (room == m_roomAbove)
+        return;
+    m_roomAbove = room;
+    // The room is drawn as the empty page; the text keeps its width, so nothing is laid
+    // out anew.
+    setViewportMargins(0, room, 0, 0);
 }
 
 QString RichView::selText() const
@@ -313,17 +475,17 @@ bool RichView::raiseContextPopup(const QKeyEvent *event)
 
 int RichView::zoomPercent() const
 {
-    return TextZoom::percentOfStep(m_zoomStep);
+    return TextZoom::percentOfStep(m_targetZoomStep);
 }
 
 void RichView::zoomIn()
 {
-    setZoomStep(m_zoomStep + 1);
+    setZoomStep(m_targetZoomStep + 1);
 }
 
 void RichView::zoomOut()
 {
-    setZoomStep(m_zoomStep - 1);
+    setZoomStep(m_targetZoomStep - 1);
 }
 
 void RichView::resetZoom()
@@ -333,15 +495,39 @@ void RichView::resetZoom()
 
 void RichView::setZoomStep(int step)
 {
+    requestZoomStep(step);
+    applyZoom();
+}
+
+void RichView::requestZoomStep(int step)
+{
     step = std::clamp(step, TextZoom::MinStep, TextZoom::MaxStep);
-    if (step == m_zoomStep)
+    if (step == m_targetZoomStep)
+        return;
+    m_targetZoomStep = step;
+    m_zoomBadge->showPercent(zoomPercent());
+    // Steps asked for while a size is being laid out (a burst of wheel notches, a held
+    // key) wait in the queue meanwhile; they all come before the timer, so the document
+    // changes once, to the last size asked for.
+    m_zoomTimer->start();
+}
+
+bool RichView::zoomPending() const
+{
+    return m_zoomStep != m_targetZoomStep;
+}
+
+void RichView::applyZoom()
+{
+    m_zoomTimer->stop();
+    if (m_zoomStep == m_targetZoomStep)
         return;
     // What the reader looks at stays in view: the caret when it is shown, else the line
     // at the top of the view.
     const bool caretShown = viewport()->rect().intersects(cursorRect());
     const int top = cursorForPosition(QPoint(0, 0)).position();
-    m_zoomStep = step;
-    TextZoom::scaleDocument(*document(), zoomPercent());
+    m_zoomStep = m_targetZoomStep;
+    TextZoom::scaleDocument(*document(), TextZoom::percentOfStep(m_zoomStep));
     if (caretShown) {
         ensureCursorVisible();
         return;
@@ -362,13 +548,13 @@ bool RichView::zoomByKey(const QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        zoomIn();
+        requestZoomStep(m_targetZoomStep + 1);
         return true;
     case Qt::Key_Minus:
-        zoomOut();
+        requestZoomStep(m_targetZoomStep - 1);
         return true;
     case Qt::Key_0:
-        resetZoom();
+        requestZoomStep(0);
         return true;
     default:
         return false;
@@ -383,9 +569,9 @@ void RichView::wheelEvent(QWheelEvent *event)
     }
     // One notch is one step; finer wheels and touch pads add up to notches.
     m_wheelZoomDelta += event->angleDelta().y();
-    for (; m_wheelZoomDelta >= QWheelEvent::DefaultDeltasPerStep; m_wheelZoomDelta -= QWheelEvent::DefaultDeltasPerStep)
-        zoomIn();
-    for (; m_wheelZoomDelta <= -QWheelEvent::DefaultDeltasPerStep; m_wheelZoomDelta += QWheelEvent::DefaultDeltasPerStep)
-        zoomOut();
+    const int notches = m_wheelZoomDelta / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelZoomDelta -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        requestZoomStep(m_targetZoomStep + notches);
     event->accept();
 }

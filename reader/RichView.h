@@ -11,6 +11,8 @@
 
 class QIODevice;
 class QKeyEvent;
+class QTimer;
+class ZoomBadge;
 
 class RichView : public QTextEdit
 {
@@ -36,9 +38,18 @@ public:
     int selStart() const;
     void setSelStart(int position);  // drops the selection, caret at position, no scrolling
     int selLength() const;
-    void setSelLength(int count);    // selects from selStart over count, caret scrolled into view
+    // Selects from selStart over count and scrolls the caret into view; where another window
+    // of the program covers the selection there, the view scrolls on until it stands in
+    // the part of the view left free (near the start of the text, by leaving room above
+    // the text until the reader scrolls), when the view is high enough for that.
+    void setSelLength(int count);
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
+
+    // True when the view draws its selection: while it has the focus, and while its own
+    // window is inactive and another window of the program is open (the find dialog, a
+    // search window).
+    bool isSelectionDrawn() const;
 
     // Searches forward for text between start and start + abs(length); returns the
     // position of the first match or -1. Never wraps; -1 when start lies past the end.
@@ -54,17 +65,22 @@ public:
     // are the caret's point (below it, kept inside the view) in client coordinates.
     std::function<void(QObject *sender, int x, int y)> OnContextPopup;
 
-    // Text size, the view's own: the whole text scales in steps of about 10 % between
-    // MinZoomPercent and MaxZoomPercent and keeps its size for the books loaded next.
-    // Nothing of it is stored; the documents keep their own sizes underneath.
+    // Text size, the view's own: the whole text scales in the usual steps of reading
+    // programs (TextZoom) between MinZoomPercent and MaxZoomPercent and keeps its size for
+    // the books loaded next. Nothing of it is stored; the documents keep their own sizes
+    // underneath. A change shows the new figure briefly over the view.
     static constexpr int MinZoomPercent = 50;
     static constexpr int MaxZoomPercent = 400;
-    int zoomPercent() const;
-    void zoomIn();
+    int zoomPercent() const;  // the size asked for last
+    void zoomIn();            // these three change the document at once
     void zoomOut();
     void resetZoom();
     // Ctrl with plus, equal, minus or 0 (main keyboard or keypad); true when the key zoomed.
+    // Keys and Ctrl+wheel notches change the document once control is back in the event
+    // loop, so that a burst of them costs one change, to the last size asked for.
     bool zoomByKey(const QKeyEvent *event);
+    bool zoomPending() const;  // a size asked for that the document does not have yet
+    ZoomBadge *zoomBadge() const { return m_zoomBadge; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,24 +90,36 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rememberSelectionColours();
-    void showSelection(bool shown);
+    void hideInactiveSelection();
+    bool shownForAnotherWindow() const;
+    static bool isOtherWindow(const QWidget *widget);
+    void updateSelectionShown();
     void setCursorKeepingScroll(const QTextCursor &cursor);
     void raiseMouseDown(QMouseEvent *event);
     bool raiseContextPopup(const QKeyEvent *event);
     void setZoomStep(int step);
+    QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
+    void keepSelectionClearOfOtherWindows();
+    void setRoomAbove(int room);
+    void requestZoomStep(int step);
+    void applyZoom();
 
-    int m_zoomStep = 0;          // 0 is the documents' own size
+    int m_zoomStep = 0;          // the document's size; 0 is the documents' own
+    int m_targetZoomStep = 0;    // the size asked for
+    ZoomBadge *m_zoomBadge = nullptr;
+    QTimer *m_zoomTimer = nullptr;
     int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step
 
     QString m_rawText;          // raw text of the shown document, made on first find
     QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from
     bool m_rawTextValid = false;
-    QBrush m_highlight[QPalette::NColorGroups];        // the selection colours to show with the focus
-    QBrush m_highlightedText[QPalette::NColorGroups];
+    int m_roomAbove = 0;  // space left above the start of the text, as if scrolled past it
+    bool m_placingSelection = false;
     bool m_settingPalette = false;
+    bool m_selectionDrawnForOther = false;  // the selection drawn while another window has the focus
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichView::FindOptions)

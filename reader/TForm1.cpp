@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -58,9 +59,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     };
     r->OnContextPopup = [this](QObject *sender, int x, int y) { rContextPopup(sender, x, y); };
 
-    // Ctrl+F is "Найти текст" at the caret; the zoom keys act from the tree too.
+    // Ctrl+F is "Найти текст" at the caret, F3 the find dialog's "Найти"; the zoom keys act
+    // from the tree too.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
+    auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
     T->installEventFilter(this);
 
     FormCreate(this);
@@ -179,6 +183,13 @@ void TForm1::N1Click(QObject *)
 {
     ReadingState.SearchStart = r->selStart();
     if (Form2) {
+        // Wayland has no windows on top of all others and no raising on request; tied to
+        // the main window, the dialog stays above it, also when the main window is
+        // activated. The tie is made before the dialog's first showing.
+        if (!Form2->windowHandle() && QGuiApplication::platformName().startsWith(u"wayland")) {
+            Form2->winId();
+            Form2->windowHandle()->setTransientParent(windowHandle());
+        }
         // A minimised dialog comes back as it was.
         if (Form2->isMinimized())
             Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);

@@ -51,6 +51,8 @@ signals:
     // A book (or a group node's reload of the book on display) has been opened from the
     // contents tree.
     void bookOpenedFromTree();
+    // F3 in this window: the find dialog's "Найти", while the dialog is shown.
+    void findAgainPressed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

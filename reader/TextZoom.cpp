@@ -6,7 +6,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -77,12 +79,9 @@ namespace TextZoom {
 
 int percentOfStep(int step)
 {
-    // The last step on either side lands on the limit itself.
-    if (step <= MinStep)
-        return 50;
-    if (step >= MaxStep)
-        return 400;
-    return int(std::lround(100 * std::pow(1.1, step)));
+    static constexpr int percents[] = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+    static_assert(std::size(percents) == MaxStep - MinStep + 1 && percents[-MinStep] == 100);
+    return percents[std::clamp(step, MinStep, MaxStep) - MinStep];
 }
 
 void scaleDocument(QTextDocument &document, int percent)

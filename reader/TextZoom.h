@@ -13,9 +13,11 @@ namespace TextZoom {
 // runs once afterwards.
 void scaleDocument(QTextDocument &document, int percent);
 
-// The size of zoom step `step` (0 = 100 %): about 10 % per step, within 50..400 %.
+// The size of zoom step `step` (0 = 100 %), the usual steps of reading programs:
+// 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300 and 400 %. Steps beyond
+// either end give the end's size.
 int percentOfStep(int step);
-constexpr int MinStep = -7;
-constexpr int MaxStep = 15;
+constexpr int MinStep = -5;
+constexpr int MaxStep = 8;
 
 } // namespace TextZoom

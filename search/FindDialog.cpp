@@ -24,15 +24,17 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
-#include <limits>
 
 namespace {
 constexpr int DesignedEditHeight = 42;
+constexpr int SearchTextLimit = 32767;
 } // namespace
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm2>()), m_search(std::make_unique<BibleSearch>(ReadingState))
 {
     // The design's "MS Sans Serif" and its fixed control widths need a face of like width.
     FontFallback::install();
@@ -45,8 +47,9 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     CB2 = ui->CB2;
     CB3 = ui->CB3;
     E->editLine()->setAccessibleName(E->title());
-    // A search text of any length: a selected chapter or a whole book is searched for whole.
-    E->editLine()->setMaxLength(std::numeric_limits<int>::max());
+    // The edit line lays out its whole text on every key: longer texts would make typing
+    // slow. A selected chapter fits; the box tells when a text is cut short.
+    E->setMaxLength(SearchTextLimit);
     // A font whose edit line needs a higher box moves the check boxes down with it.
     if (const int grown = E->height() - DesignedEditHeight; grown > 0) {
         for (QWidget *below : {static_cast<QWidget *>(CB1), static_cast<QWidget *>(CB2), static_cast<QWidget *>(CB3)})
@@ -57,8 +60,12 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // Enter on a focused "Найти" or "Отмена" presses it; Enter in the edit box does not.
     B1->installEventFilter(this);
     B2->installEventFilter(this);
-    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window.
-    QCoreApplication::instance()->installEventFilter(this);
+    // F3 is "Найти" while the dialog is shown, in the dialog and in the main window: a
+    // shortcut of each window, which a modal box (the not-found question) holds back.
+    auto *again = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(again, &QShortcut::activated, this, &TForm2::pressFind);
+    if (Form1)
+        connect(Form1, &TForm1::findAgainPressed, this, &TForm2::pressFind);
 
     // A fixed dialog frame with only a close button, above every other window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -74,6 +81,11 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
 TForm2::~TForm2() = default;
 
+bool TForm2::isSearching() const
+{
+    return m_search->isRunning();
+}
+
 void TForm2::pressFind()
 {
     if (isVisible() && B1->isEnabled())
@@ -82,15 +94,6 @@ void TForm2::pressFind()
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isVisible() && !QApplication::activeModalWidget()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_F3 && !(key->modifiers() & ~Qt::KeypadModifier) && widget
-            && (widget->window() == this || widget->window() == Form1)) {
-            pressFind();
-            return true;
-        }
-    }
     if ((watched == B1 || watched == B2) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -135,24 +138,31 @@ void TForm2::takeSearchText()
         ReadingState.SearchText = E->text();
     else
         E->setText(ReadingState.SearchText);
+    // What is searched for is what the box shows, also when it has cut the text short.
+    ReadingState.SearchText = E->text();
+}
+
+SearchOptions TForm2::options() const
+{
+    return {CB1->isChecked(), CB3->isChecked(), CB2->isChecked()};
 }
 
 // One attempt in the book on display, from the end of the selection or from SearchStart
 // to the end of the book. On a hit the hit is selected and the view focused.
-bool TForm2::findInView()
+bool TForm2::findInView(const SearchOptions &options)
 {
     RichView *r = Form1->r;
     takeSearchText();
-    RichView::FindOptions options = CB1->isChecked() ? RichView::MatchCase : RichView::SelectFoundText;
-    if (CB3->isChecked())
-        options |= RichView::WholeWord;
+    RichView::FindOptions flags = options.matchCase ? RichView::MatchCase : RichView::SelectFoundText;
+    if (options.wholeWord)
+        flags |= RichView::WholeWord;
     const int start = r->selLength() != 0 ? r->selStart() + r->selLength() : ReadingState.SearchStart;
     const int length = r->textLength() - start;
 
     // Handlers may run in here and change the search text; the range stays as taken.
     QCoreApplication::processEvents();
 
-    const int found = r->findText(ReadingState.SearchText, start, length, options);
+    const int found = r->findText(ReadingState.SearchText, start, length, flags);
     if (found == -1)
         return false;
     r->setSelStart(found);
@@ -167,84 +177,56 @@ bool TForm2::findInView()
     return true;
 }
 
+// Drives one press of the search (BibleSearch decides what comes next, and ends it). A
+// press while a search of this dialog runs, or while its not-found box is open, does nothing.
 void TForm2::B1Click(QObject *)
 {
-    // A book opened from the tree while this press runs ends a whole-Bible search there:
-    // the tree has made that book the one to search.
-    bool openedFromTree = false;
-    const QMetaObject::Connection opened =
-        connect(Form1, &TForm1::bookOpenedFromTree, this, [&openedFromTree] { openedFromTree = true; });
-    const auto disconnectOpened = qScopeGuard([&opened] { disconnect(opened); });
-
-    if (findInView())
+    if (!m_search->begin())
         return;
+    // A failure (a book that cannot be loaded) ends the press where it stands.
+    const auto ended = qScopeGuard([this] { m_search->abandon(); });
+    const QMetaObject::Connection opened =
+        connect(Form1, &TForm1::bookOpenedFromTree, this, [this] { m_search->bookOpenedFromTree(); });
+    const QMetaObject::Connection closing =
+        connect(Form1, &TForm1::closing, this, [this] { m_search->mainWindowClosing(); });
+    const auto disconnectBoth = qScopeGuard([&] {
+        disconnect(opened);
+        disconnect(closing);
+    });
+    if (Form1->isClosing())
+        m_search->mainWindowClosing();
 
-    // The following books, one step each, in a loop: a book without a hit is passed on
-    // its plain text and only named in the caption; the book with the hit, or the last
-    // one, is loaded and searched in the view, which has the last word. Each step lets
-    // pending input through, so "Отмена" and the close box stop the search at the next
-    // step, which loads and names that book but does not search it.
-    BibleSearch walk(ReadingState.CurrentBook);
-    int reached = 0;               // the book the walk has stepped to last
-    bool reachedBookShown = true;  // and whether the view holds it
-    // Where the walk ends on a book it passed without loading, that book is loaded, so
-    // that the view, the caption and the reading state name the same book.
-    const auto showReachedBook = [&] {
-        if (reachedBookShown || Form1->isClosing())
-            return;
-        Form1->ReadMat();
-        if (!openedFromTree)
-            Form1->setWindowTitle(BookTitles[reached - 1]);
-        reachedBookShown = true;
-    };
-    while (CB2->isChecked()) {
-        if (openedFromTree)
-            return;
-        takeSearchText();
-        const TextFindOptions options{CB1->isChecked(), CB3->isChecked()};
-        const BibleSearch::Step step =
-            walk.next(ReadingState.CurrentBook, ReadingState.SearchText, options, ReadingState.SearchStopped);
-        if (step.kind == BibleSearch::Step::OutOfSteps) {
-            // Handlers have moved the search back while it ran; this press has done its
-            // share and ends as a stopped search does.
-            showReachedBook();
-            return;
-        }
-        ReadingState.CurrentBook = step.book;
-        ReadingState.SearchStart = 0;
-        if (step.kind == BibleSearch::Step::PastTheEnd)
+    for (;;) {
+        const BibleSearch::Action action = m_search->next();
+        switch (action.kind) {
+        case BibleSearch::Action::TakeOptions:
+            m_search->take(options());
             break;
-        // Once the main window has been closed the program is ending: no book is
-        // loaded any more and nothing is asked.
-        if (Form1->isClosing())
-            return;
-        ReadingState.CurrentCode = QString::fromLatin1(BookCodes[step.book - 1]);
-        reached = step.book;
-        if (step.kind == BibleSearch::Step::Skip) {
-            Form1->setWindowTitle(BookTitles[step.book - 1]);
+        case BibleSearch::Action::TakeSearchText:
+            takeSearchText();
+            break;
+        case BibleSearch::Action::FindInView:
+            m_search->found(findInView(m_search->options()));
+            break;
+        case BibleSearch::Action::NameBook:
+            Form1->setWindowTitle(BookTitles[action.book - 1]);
+            break;
+        case BibleSearch::Action::LoadBook:
+            Form1->ReadMat();
+            break;
+        case BibleSearch::Action::LetEventsThrough:
             QCoreApplication::processEvents();
-            reachedBookShown = false;
-            continue;
+            break;
+        case BibleSearch::Action::AskAfterMiss:
+            m_search->answered(continueAfterMiss());
+            break;
+        case BibleSearch::Action::HideDialog:
+            close();
+            break;
+        case BibleSearch::Action::Done:
+            return;
         }
-        Form1->ReadMat();
-        QCoreApplication::processEvents();
-        if (openedFromTree)
-            return;
-        Form1->setWindowTitle(BookTitles[step.book - 1]);
-        reachedBookShown = true;
-        if (ReadingState.SearchStopped || Form1->isClosing())
-            return;
-        if (findInView())
-            return;
-        // Should the view not find what the plain text held, its answer stands and the
-        // search goes on after this book.
     }
-
-    // "Во всей Библии" cleared while the search ran: the miss is asked about in the book
-    // reached.
-    showReachedBook();
-    if (!continueAfterMiss())
-        close();
 }
 
 // The search text as the not-found box shows it: on one line, at most `width` pixels wide,
@@ -265,9 +247,6 @@ QString TForm2::shownSearchText(const QString &text, const QFontMetrics &metrics
 // Asks whether to go on after a miss; true for "OK".
 bool TForm2::continueAfterMiss()
 {
-    // A box asked while the program is ending is answered "Cancel" at once.
-    if (Form1->isClosing())
-        return false;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString(), QMessageBox::Ok | QMessageBox::Cancel);
     // The search text is shown as typed, never as markup, and shortened so that the box
     // with its buttons fits on the screen; the search itself used all of it.

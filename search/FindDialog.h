@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class BibleSearch;
+struct SearchOptions;
 class QCheckBox;
 class QFontMetrics;
 class QPushButton;
@@ -36,6 +38,9 @@ public:
     void B1Click(QObject *sender);
     void B2Click(QObject *sender);
 
+    // True while a press of "Найти" runs, its not-found box included.
+    bool isSearching() const;
+
     // The search text as the not-found box shows it.
     static QString shownSearchText(const QString &text, const QFontMetrics &metrics, int width);
 
@@ -46,11 +51,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool findInView();
+    SearchOptions options() const;
+    bool findInView(const SearchOptions &options);
     void takeSearchText();
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
     void pressFind();
 
     std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<BibleSearch> m_search;  // the press under way, if any
 };

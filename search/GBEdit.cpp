@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QResizeEvent>
+#include <QToolTip>
 
 namespace {
 constexpr int DefaultWidth = 121;
@@ -22,6 +24,8 @@ TGBEdit::TGBEdit(QWidget *parent) : QGroupBox(parent), m_edit(new QLineEdit(this
     // The edit line keeps its own default size until the box is first resized.
     m_edit->move(EditLeft, EditTop);
     m_edit->installEventFilter(this);
+    // A paste or a key beyond the most the edit line keeps.
+    connect(m_edit, &QLineEdit::inputRejected, this, &TGBEdit::tellTextCut);
     // Focusing the box, from code or with Tab, puts the caret into the edit line.
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +35,36 @@ TGBEdit::~TGBEdit() = default;
 
 QString TGBEdit::text() const { return m_edit->text(); }
 
-void TGBEdit::setText(const QString &text) { m_edit->setText(text); }
+void TGBEdit::setText(const QString &text)
+{
+    m_edit->setText(text);
+    if (text.size() > m_edit->maxLength())
+        tellTextCut();
+}
+
+void TGBEdit::setMaxLength(int length)
+{
+    m_edit->setMaxLength(length);
+}
+
+int TGBEdit::maxLength() const
+{
+    return m_edit->maxLength();
+}
+
+QString TGBEdit::cutNotice() const
+{
+    return QStringLiteral("Поле вмещает не больше %1 знаков: остальной текст в него не вошёл.")
+        .arg(QLocale(QLocale::Russian).toString(m_edit->maxLength()));
+}
+
+void TGBEdit::tellTextCut()
+{
+    // Only where the text was cut: a key refused at the limit says the same.
+    if (m_edit->text().size() < m_edit->maxLength())
+        return;
+    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), cutNotice(), m_edit);
+}
 
 QSize TGBEdit::sizeHint() const { return {DefaultWidth, fixedHeight()}; }
 
@@ -72,7 +105,7 @@ bool TGBEdit::isNullCharEvent(const QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == 0 && key->text() == QString(QChar(0));
+    return key->key() == Qt::Key_unknown && key->text() == QString(QChar(0));
 }
 
 void TGBEdit::keyPressEvent(QKeyEvent *event)
@@ -97,8 +130,12 @@ bool TGBEdit::eventFilter(QObject *watched, QEvent *event)
 // Returns true when the edit line is to ignore the event.
 bool TGBEdit::editLineKeyPress(QKeyEvent *event)
 {
-    // Queued, not sent: the box receives it once control is back in the event loop.
-    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0))));
+    // Queued, not sent: the box receives it once control is back in the event loop. Its key
+    // is "unknown", never 0: a key press sent by the program is first tried as a shortcut,
+    // and key 0 makes an empty key sequence, which would count as the start of every
+    // shortcut of the window and swallow the next key pressed anywhere.
+    QCoreApplication::postEvent(this,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0))));
 
     int key = event->key();
     if (OnKeyDown)

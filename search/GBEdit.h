@@ -21,6 +21,13 @@ public:
     QString text() const;
     void setText(const QString &text);
 
+    // The most characters the box keeps; of a longer text, pasted, typed or set, only
+    // the start is kept and the user is told so beside the box.
+    void setMaxLength(int length);
+    int maxLength() const;
+    // What the box tells when it has cut a text short.
+    QString cutNotice() const;
+
     QLineEdit *editLine() const { return m_edit; }
 
     QSize sizeHint() const override;
@@ -44,6 +51,7 @@ protected:
 
 private:
     bool editLineKeyPress(QKeyEvent *event);
+    void tellTextCut();
     int fixedHeight() const;
     void fitToRules();
 

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Forms.h"
 #include "LabelFlash.h"
+#include "ModalBoxes.h"
 #include "TForm1.h"
 
 #include <QAccessible>
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <QWindow>
 #include <QTextBlock>
-#include <QTimer>
 
 namespace {
 const char *const AboutLines[] = {
@@ -107,11 +107,12 @@ void sendMouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons button
     QCoreApplication::sendEvent(w, &event);
 }
 
-// Runs the dialog's modal show; `whileUp` runs once it is up and must close it.
+// Runs the dialog's modal show; `whileUp` runs once it is up and must close it (should it
+// not, because a check in it failed, the box is closed and the test fails).
 int runModal(QDialog &dialog, const std::function<void()> &whileUp)
 {
     bool ran = false;
-    QTimer::singleShot(0, &dialog, [&] {
+    ModalBoxes::expect([&](QWidget *) {
         ran = true;
         whileUp();
     });
@@ -128,6 +129,8 @@ class TestAbout : public QObject
     QStringList opened;
 
 private slots:
+    void initTestCase() { ModalBoxes::guard(); }
+
     void init()
     {
         opened.clear();
@@ -413,7 +416,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
         bool up = false;
-        QTimer::singleShot(0, &dialog, [&] {
+        ModalBoxes::expect([&](QWidget *) {
             up = QApplication::activeModalWidget() == &dialog;
             dialog.move(300, 150);
             enter(dialog.LabelFlash1);
@@ -428,7 +431,7 @@ private slots:
         QVERIFY(up);
         QCOMPARE(opened, QStringList{u"mailto:tarvel@example.org"_qs});
 
-        QTimer::singleShot(0, &dialog, [&] {
+        ModalBoxes::expect([&](QWidget *) {
             up = QApplication::activeModalWidget() == &dialog;
             QCOMPARE(dialog.pos(), QPoint(300, 150));
             QVERIFY(LabelFlash::LinkClicked);
@@ -454,7 +457,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         bool restored = false;
-        QTimer::singleShot(0, &dialog, [&] {
+        ModalBoxes::expect([&](QWidget *) {
             QCOMPARE(dialog.windowHandle()->transientParent(), main.windowHandle());
             dialog.setWindowState(Qt::WindowMinimized);
             QTRY_VERIFY(!dialog.isMinimized());

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "ModalBoxes.h"
 #include "ScreenFit.h"
 #include "Startup.h"
 #include "TForm1.h"
@@ -11,12 +12,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 class TestScreenFit : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ModalBoxes::guard(); }
+
     void fitted_data()
     {
         QTest::addColumn<QRect>("frame");
@@ -70,7 +72,7 @@ private slots:
         // The About box, too high for its place: moved up, and shrunk where it must be.
         auto *about = windows->form3.get();
         about->move(280, screen.bottom() - 100);
-        QTimer::singleShot(0, about, [about, screen] {
+        ModalBoxes::expect([about, screen](QWidget *) {
             QTRY_VERIFY(screen.contains(about->frameGeometry().marginsRemoved(QMargins(2, 2, 2, 2))));
             QVERIFY(about->rect().contains(about->Button1->geometry()));
             about->reject();

@@ -65,6 +65,26 @@ private slots:
         QCOMPARE(tree->selectedItems().size(), 1);
     }
 
+    // Showing and hiding the selections sets no palette: a new palette on every change of
+    // focus would make the style draw and cache its pixmaps afresh each time.
+    void focusChangesSetNoPalette()
+    {
+        ContentsTree *tree = form->T;
+        tree->setCurrentItem(tree->topLevelItem(1));
+        form->r->setFocus();
+        QCoreApplication::processEvents();
+        const qint64 treePalette = tree->palette().cacheKey();
+        const qint64 viewPalette = form->r->palette().cacheKey();
+        for (int i = 0; i < 10; ++i) {
+            tree->setFocus();
+            QCoreApplication::processEvents();
+            form->r->setFocus();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(tree->palette().cacheKey(), treePalette);
+        QCOMPARE(form->r->palette().cacheKey(), viewPalette);
+    }
+
     void doubleClickBelowTheLastNodeActivatesTheSelectedNode()
     {
         ContentsTree *tree = form->T;

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -520,7 +521,9 @@ private slots:
         QVERIFY(view->findChildren<QMenu *>().isEmpty());
     }
 
-    // As a rich edit control does, the view draws its selection only while it has the focus.
+    // As a rich edit control does, the view draws its selection only while it has the
+    // focus, and also while another window of the program has it (the find dialog after
+    // a hit, where the window system keeps the main window inactive).
     void selectionShowsOnlyWithFocus()
     {
         showDocument(makeDocument(20));
@@ -537,16 +540,104 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(strongDifferences(view->viewport()->grab().toImage(), plain) > 100);
 
-        // Another window taking the activation (the search dialog) takes the focus too.
+        const QImage focused = view->viewport()->grab().toImage();
+        QVERIFY(view->isSelectionDrawn());
+
+        // Another window of the program taking the activation (the search dialog) takes
+        // the focus too; the selection stays drawn as it was, and follows a new one.
         QWidget dialog;
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), plain), 0);
+        QVERIFY(!view->hasFocus());
+        QVERIFY(view->isSelectionDrawn());
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), focused), 0);
+        view->setSelStart(100);
+        view->setSelLength(40);
+        QCoreApplication::processEvents();
+        QVERIFY(strongDifferences(view->viewport()->grab().toImage(), focused) > 100);
+        view->setSelStart(0);
+        view->setSelLength(40);
+        QCoreApplication::processEvents();
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), focused), 0);
+
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(QApplication::focusWidget(), view);
-        QVERIFY(strongDifferences(view->viewport()->grab().toImage(), plain) > 100);
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), focused), 0);
+        // Back in its own window without the focus, it is hidden again.
+        other->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!view->isSelectionDrawn());
+        QCOMPARE(strongDifferences(view->viewport()->grab().toImage(), plain), 0);
+    }
+
+    // A selection made by a find stands where no other window of the program covers the
+    // view: scrolled on, or, near the start of the text, with room left above the text;
+    // the room goes when the reader scrolls or the window goes. A view too small for it
+    // shows the selection as usual.
+    void selectionStandsClearOfOtherWindows_data()
+    {
+        QTest::addColumn<int>("paragraph");    // where the selection is
+        QTest::addColumn<int>("coverHeight");  // of the view covered, at its top or bottom
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("near the start") << 1 << 120 << false << true;
+        QTest::newRow("further on") << 60 << 120 << false << true;
+        QTest::newRow("further on, covered below") << 60 << 120 << true << true;
+        QTest::newRow("near the end") << 400 << 120 << false << true;
+        QTest::newRow("too little left") << 60 << 1000 << false << false;
+    }
+    void selectionStandsClearOfOtherWindows()
+    {
+        QFETCH(int, paragraph);
+        QFETCH(int, coverHeight);
+        QFETCH(bool, below);
+        QFETCH(bool, clear);
+        showDocument(makeDocument(400));
+        const QRect shown(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        QWidget cover(nullptr, Qt::Dialog);
+        const int coverTop = below ? shown.height() - coverHeight : 0;
+        cover.setGeometry(QRect(shown.topLeft() + QPoint(20, coverTop), QSize(shown.width(), coverHeight)));
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        const QRect covered = cover.frameGeometry();
+
+        const QTextBlock block = view->document()->findBlockByNumber(paragraph - 1);
+        const int at = block.position() + int(block.text().indexOf(u"alpha"_qs));
+        view->setSelStart(at);
+        view->setSelLength(5);
+        QCOMPARE(view->selText(), u"alpha"_qs);
+        QCoreApplication::processEvents();
+        QTextCursor c(view->document());
+        c.setPosition(at);
+        const QRect hit(view->viewport()->mapToGlobal(view->cursorRect(c).topLeft()), view->cursorRect(c).size());
+        QVERIFY(caretInView());
+        if (!clear) {
+            QVERIFY(shown.contains(hit));
+            return;
+        }
+        QVERIFY2(shown.contains(hit) && !covered.intersects(hit),
+                 qPrintable(u"hit %1,%2 cover bottom %3"_qs.arg(hit.x()).arg(hit.y()).arg(covered.bottom())));
+
+        // The room above the text goes when the reader scrolls, or when the window goes.
+        if (paragraph == 1) {
+            QVERIFY(view->viewport()->y() > covered.height() / 2);
+            // A tooltip coming and going is not a window going.
+            QToolTip::showText(view->mapToGlobal(QPoint(10, 10)), u"подсказка"_qs, view);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QToolTip::hideText();
+            QTRY_VERIFY(!QToolTip::isVisible());
+            QVERIFY(view->viewport()->y() > covered.height() / 2);
+            view->verticalScrollBar()->setValue(20);
+            QCoreApplication::processEvents();
+            QVERIFY(view->viewport()->y() < 5);
+            view->setSelStart(at);
+            view->setSelLength(5);
+            QVERIFY(view->viewport()->y() > covered.height() / 2);
+            cover.hide();
+            QVERIFY(view->viewport()->y() < 5);
+        }
     }
 
     // Read-only as it is, the view shows its caret while it has the focus.

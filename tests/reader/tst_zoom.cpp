@@ -3,6 +3,7 @@
 // the next book, and selection, copy, find and scrolling go on working at any size.
 #include "RichView.h"
 #include "TextZoom.h"
+#include "ZoomBadge.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -86,17 +87,17 @@ private slots:
     }
     void cleanup() { window.reset(); }
 
-    void stepsOfAboutTenPercentWithinTheLimits()
+    // The usual steps of reading programs, in round figures; beyond the ends, the ends.
+    void theUsualStepsWithinTheLimits()
     {
+        const QList<int> steps = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+        QList<int> made;
+        for (int step = TextZoom::MinStep; step <= TextZoom::MaxStep; ++step)
+            made << TextZoom::percentOfStep(step);
+        QCOMPARE(made, steps);
         QCOMPARE(TextZoom::percentOfStep(0), 100);
-        QCOMPARE(TextZoom::percentOfStep(1), 110);
-        QCOMPARE(TextZoom::percentOfStep(-1), 91);
-        QCOMPARE(TextZoom::percentOfStep(TextZoom::MinStep), RichView::MinZoomPercent);
-        QCOMPARE(TextZoom::percentOfStep(TextZoom::MaxStep), RichView::MaxZoomPercent);
-        for (int step = TextZoom::MinStep + 1; step <= TextZoom::MaxStep; ++step) {
-            const double ratio = double(TextZoom::percentOfStep(step)) / TextZoom::percentOfStep(step - 1);
-            QVERIFY2(ratio > 1.04 && ratio < 1.16, qPrintable(QString::number(step)));
-        }
+        QCOMPARE(TextZoom::percentOfStep(TextZoom::MinStep - 3), RichView::MinZoomPercent);
+        QCOMPARE(TextZoom::percentOfStep(TextZoom::MaxStep + 3), RichView::MaxZoomPercent);
     }
 
     // Every key, and the wheel, one step at a time; beyond the limits nothing changes.
@@ -107,22 +108,22 @@ private slots:
         QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(view->zoomPercent(), 110);
         QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);  // plus over equal
-        QCOMPARE(view->zoomPercent(), 121);
+        QCOMPARE(view->zoomPercent(), 125);
         QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
-        QCOMPARE(view->zoomPercent(), 133);
+        QCOMPARE(view->zoomPercent(), 150);
         QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-        QCOMPARE(view->zoomPercent(), 146);
+        QCOMPARE(view->zoomPercent(), 175);
         QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(view->zoomPercent(), 133);
+        QCOMPARE(view->zoomPercent(), 150);
         QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(view->zoomPercent(), 100);
 
         ctrlWheel(120);
         QCOMPARE(view->zoomPercent(), 110);
         ctrlWheel(-240);
-        QCOMPARE(view->zoomPercent(), 91);
+        QCOMPARE(view->zoomPercent(), 90);
         ctrlWheel(60);  // half a notch from a fine wheel: not yet
-        QCOMPARE(view->zoomPercent(), 91);
+        QCOMPARE(view->zoomPercent(), 90);
         ctrlWheel(60);
         QCOMPARE(view->zoomPercent(), 100);
 
@@ -139,6 +140,45 @@ private slots:
         QTest::keyClick(view, Qt::Key_Minus);
         QCOMPARE(view->zoomPercent(), 100);
         QVERIFY(!view->toPlainText().contains(u'+'));
+    }
+
+    // Notches and keys queued while the view is busy change the document once, to the
+    // last size asked for; the figure shows over the view and fades.
+    void aBurstChangesTheDocumentOnce()
+    {
+        load(chapterRtf(50));
+        const Sizes original = sizesOf(view->document());
+        int changes = 0;
+        connect(view->document(), &QTextDocument::contentsChanged, this, [&changes] { ++changes; });
+        const QPointF at(50, 50);
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::postEvent(view->viewport(),
+                                        new QWheelEvent(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                                        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false));
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier, u"-"_qs));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(view->zoomPercent(), 200);  // six steps up, one down
+        QVERIFY(view->zoomPending());
+        QTRY_VERIFY(!view->zoomPending());
+        QCOMPARE(changes, 1);
+        const Sizes zoomed = sizesOf(view->document());
+        for (qsizetype i = 0; i < original.points.size(); ++i)
+            QCOMPARE(zoomed.points[i], original.points[i] * 2.0);
+
+        const QWidget *badge = view->zoomBadge();
+        QVERIFY(badge->isVisible());
+        QCOMPARE(view->zoomBadge()->shownText(), u"200\u00a0%"_qs);
+        QVERIFY(view->viewport()->geometry().contains(badge->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(!badge->isVisible(), 3000);
+        // No change, no figure.
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(badge->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!badge->isVisible(), 3000);
+        for (int i = 0; i < 10; ++i)
+            view->zoomIn();
+        QTRY_VERIFY_WITH_TIMEOUT(!badge->isVisible(), 3000);
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(!badge->isVisible());
     }
 
     // Chapter numbers stay bold and larger, verse numbers raised and smaller, spacing and
@@ -183,7 +223,7 @@ private slots:
         load(chapterRtf(5));
         view->setSelStart(20);
         const int height = view->cursorRect().height();
-        for (int i = 0; i < 8; ++i)  // 214 %
+        for (int i = 0; i < 5; ++i)  // 200 %
             view->zoomIn();
         const double grown = double(view->cursorRect().height()) / height;
         QVERIFY2(grown > 1.8 && grown < 2.5, qPrintable(QString::number(grown)));
@@ -196,10 +236,10 @@ private slots:
         view->zoomIn();
         view->zoomIn();
         load(chapterRtf(5));
-        QCOMPARE(view->zoomPercent(), 121);
+        QCOMPARE(view->zoomPercent(), 125);
         const Sizes next = sizesOf(view->document());
         for (qsizetype i = 0; i < original.points.size(); ++i)
-            QCOMPARE(next.points[i], original.points[i] * 1.21);
+            QCOMPARE(next.points[i], original.points[i] * 1.25);
         view->resetZoom();
         QCOMPARE(sizesOf(view->document()), original);
     }

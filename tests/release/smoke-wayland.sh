@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Starts the real program natively on Wayland (Qt's wayland platform) under weston's
 # headless backend, in a runtime folder of its own: it must show its main window, then end
-# with exit code 0 on SIGTERM and on SIGINT, as it does when its window is closed.
-# Usage: smoke-wayland.sh TARVEL
+# with exit code 0 on SIGTERM and on SIGINT, as it does when its window is closed. Then,
+# given, the find dialog's hit test (tst_waylandhit) on the same compositor: the hit drawn
+# while the compositor keeps the focus in the dialog, the dialog tied to the main window
+# (xdg_toplevel.set_parent), so that it stays above it.
+# Usage: smoke-wayland.sh TARVEL [TST_WAYLANDHIT]
 set -euo pipefail
 tarvel=$1
+hittest=${2:-}
 caption='Священные книги Ветхого и Нового Завет'
 
 runtime=$(mktemp -d)
@@ -77,3 +81,22 @@ run() {
 
 run TERM
 run INT
+
+if [ -n "$hittest" ]; then
+    log="$runtime/hit.log"
+    set +e
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+        timeout 120 "$hittest" >"$log" 2>&1
+    code=$?
+    set -e
+    grep -v '^\[' "$log" | grep -v '^ *->' | grep -E 'PASS|FAIL|hit drawn|Totals|Loc|Actual|Expected' || true
+    if [ "$code" -ne 0 ]; then
+        echo "the hit test failed on Wayland (exit code $code)"; grep -v '^\[' "$log" | tail -20
+        exit 1
+    fi
+    if ! grep -q 'xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@' "$log"; then
+        echo "the find dialog was not tied to the main window on Wayland"
+        exit 1
+    fi
+    echo "find dialog tied to the main window: $(grep -o 'xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@[0-9]*)' "$log" | head -1)"
+fi

@@ -8,6 +8,7 @@
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GBEdit.h"
+#include "ModalBoxes.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "RtfReader.h"
@@ -120,40 +121,33 @@ struct BoxSeen
     QString defaultButton, escapeButton;
 };
 
-// Answers every modal box that opens with `answer` until told to stop.
-class BoxAnswerer : public QObject
+// Answers every modal box that opens with `answer` until told to stop; any other modal
+// box, or one while no answerer lives, fails the test at once.
+class BoxAnswerer
 {
 public:
-    BoxAnswerer(QMessageBox::StandardButton answer, BoxSeen *seen) : answer(answer), seen(seen)
+    BoxAnswerer(QMessageBox::StandardButton answer, BoxSeen *seen)
+        : answering([this, answer, seen](QWidget *opened) {
+              auto *box = qobject_cast<QMessageBox *>(opened);
+              if (!box)
+                  return;
+              ++seen->count;
+              seen->title = box->windowTitle();
+              seen->text = box->text();
+              seen->icon = box->icon();
+              seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+              seen->escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
+              if (instead)
+                  instead(box);
+              else
+                  box->button(answer)->click();
+          })
     {
-        timer.setInterval(5);
-        connect(&timer, &QTimer::timeout, this, [this] { poll(); });
-        timer.start();
     }
     std::function<void(QMessageBox *)> instead;  // handles the box itself when set
 
 private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == last)
-            return;
-        last = box;
-        ++seen->count;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        seen->escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
-        if (instead)
-            instead(box);
-        else
-            box->button(answer)->click();
-    }
-    QMessageBox::StandardButton answer;
-    BoxSeen *seen;
-    QTimer timer;
-    QPointer<QMessageBox> last;
+    ModalBoxes::Answering answering;
 };
 
 } // namespace
@@ -221,6 +215,7 @@ class TestFindDialog : public QObject
 private slots:
     void initTestCase()
     {
+        ModalBoxes::guard();
         QVERIFY(rawTextOf(1).size() > 100000);  // the real books, not stand-ins
     }
 

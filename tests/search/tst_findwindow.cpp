@@ -1,11 +1,12 @@
 // The search dialog as a window among the others: Ctrl+F and F3, Enter on its focused
 // buttons, a minimised dialog brought back, the not-found box with any search text, search
-// texts of any length, and an edit line that shows whole at any font.
+// texts as long as the box keeps, and an edit line that shows whole at any font.
 #include "Catalogue.h"
 #include "ContentsTree.h"
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GBEdit.h"
+#include "ModalBoxes.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "Startup.h"
@@ -35,23 +36,23 @@ struct BoxSeen
     QFont font;  // the message's
 };
 
-// Answers the next not-found box with "OK", noting what it showed.
+// Answers the next `times` not-found boxes with "OK", noting what they showed; any other
+// modal box fails the test at once.
 void answerBoxes(BoxSeen *seen, int times = 1)
 {
-    QTimer::singleShot(5, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return answerBoxes(seen, times);
-        ++seen->count;
-        seen->text = box->text();
-        seen->format = box->textFormat();
-        seen->geometry = box->frameGeometry();
-        if (const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs))
-            seen->font = label->font();
-        box->button(QMessageBox::Ok)->click();
-        if (times > 1)
-            answerBoxes(seen, times - 1);
-    });
+    for (int i = 0; i < times; ++i)
+        ModalBoxes::expect([seen](QWidget *opened) {
+            auto *box = qobject_cast<QMessageBox *>(opened);
+            if (!box)
+                return;
+            ++seen->count;
+            seen->text = box->text();
+            seen->format = box->textFormat();
+            seen->geometry = box->frameGeometry();
+            if (const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs))
+                seen->font = label->font();
+            box->button(QMessageBox::Ok)->click();
+        });
 }
 } // namespace
 
@@ -82,6 +83,7 @@ class TestFindWindow : public QObject
 private slots:
     void initTestCase()
     {
+        ModalBoxes::guard();
         windows = createWindows();
         dialog = windows->form2.get();
         view = Form1->r;
@@ -146,6 +148,72 @@ private slots:
         QTest::keyClick(view, Qt::Key_F3);
         QCOMPARE(view->selStart(), third);
         QVERIFY(!dialog->isVisible());
+    }
+
+    // F3 and "Найти" pressed again and again while a whole-Bible search pauses, or while
+    // its not-found box is open, do nothing: one search, one box, and presses work again
+    // once it has ended.
+    void pressesWhileASearchRunsDoNothing()
+    {
+        openBook(70);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        dialog->CB2->setChecked(true);
+        dialog->E->setText(Nowhere);
+        int presses = 0;
+        const auto watch = connect(Form1, &QWidget::windowTitleChanged, [&](const QString &caption) {
+            if (caption != BookTitles[71] || presses)  // book 72 reached
+                return;
+            QTimer::singleShot(0, dialog, [&] {
+                QVERIFY(dialog->isSearching());
+                activateMainWindow();
+                for (int i = 0; i < 5; ++i, ++presses)
+                    QTest::keyClick(view, Qt::Key_F3);
+                dialog->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                for (int i = 0; i < 5; ++i, ++presses) {
+                    QTest::keyClick(dialog->E->editLine(), Qt::Key_F3);
+                    QTest::mouseClick(dialog->B1, Qt::LeftButton);
+                }
+            });
+        });
+        int boxes = 0;
+        bool searchingWhileAsked = false;
+        ModalBoxes::expect([&](QWidget *box) {
+            ++boxes;
+            searchingWhileAsked = dialog->isSearching();
+            dialog->B1->click();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(dialog->B1, Qt::LeftButton);
+        disconnect(watch);
+        QCOMPARE(presses, 10);
+        QCOMPARE(boxes, 1);  // a second box would have failed the test as unexpected
+        QVERIFY(searchingWhileAsked);
+        QVERIFY(!dialog->isSearching());
+        QCOMPARE(ReadingState.CurrentBook, 78);
+
+        BoxSeen seen;
+        answerBoxes(&seen);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_F3);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(ReadingState.CurrentBook, 79);
+    }
+
+    // Keys typed in the edit box leave the next key, wherever it is pressed, to its widget:
+    // the character 0 the box queues after each key is never taken for the start of a
+    // shortcut of the dialog (F3 is one), which would swallow the next key, here an Enter in
+    // the tree.
+    void keysInTheBoxLoseNoLaterKey()
+    {
+        Form1->N1Click(Form1->N1);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Escape}) {
+            QTest::keyClick(dialog->E->editLine(), key);
+            QCoreApplication::processEvents();
+            openBook(key == Qt::Key_A ? 8 : key == Qt::Key_Return ? 9 : 10);
+        }
     }
 
     // As on the platform of the design: Enter on a focused button presses it; in the
@@ -224,8 +292,8 @@ private slots:
         QCOMPARE(QFontInfo(seen.font).pointSizeF(), QFontInfo(dialog->font()).pointSizeF());
     }
 
-    // A whole book as the search text: searched whole, past the 32,767 characters an edit
-    // line holds by default, and the box small and quick.
+    // A whole book as the search text: the box keeps its first 32,767 characters, so
+    // that typing there stays quick (it says so, as the box's tests show); that start is what is searched for.
     void wholeBookAsTheSearchText()
     {
         openBook(22);
@@ -235,24 +303,23 @@ private slots:
         QVERIFY(book.size() > 100000);
         QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(ReadingState.SearchText, book);
+        const QString kept = book.left(32767);
         BoxSeen seen;
         answerBoxes(&seen);
-        QElapsedTimer timer;
-        timer.start();
         QTest::mouseClick(dialog->B1, Qt::LeftButton);
-        QCOMPARE(seen.count, 1);
-        QCOMPARE(dialog->E->text(), book);
-        QCOMPARE(ReadingState.SearchText, book);
+        QCOMPARE(seen.count, 1);  // after the end of the selection, the start is not found again
+        QCOMPARE(dialog->E->text(), kept);
+        QCOMPARE(ReadingState.SearchText, kept);
         const QRect screen = Form1->screen()->availableGeometry();
         QVERIFY(screen.contains(seen.geometry));
         QVERIFY2(seen.geometry.height() < screen.height() / 2, qPrintable(QString::number(seen.geometry.height())));
 
-        // Searched for from the start, the whole book finds itself.
+        // Searched for from the start, it finds the book's start.
         view->setSelStart(0);
         ReadingState.SearchStart = 0;
         QTest::mouseClick(dialog->B1, Qt::LeftButton);
         QCOMPARE(view->selStart(), 0);
-        QCOMPARE(view->selLength(), book.size());
+        QCOMPARE(view->selLength(), kept.size());
     }
 
     // Every caption shows whole in its control, in a dialog made while the application's

@@ -2,10 +2,12 @@
 #include "GBEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -198,6 +200,43 @@ private slots:
         QCOMPARE(counter.count, 3);
         QVERIFY(!nullCharPressRaised);
         QCOMPARE(box.text(), u"bc"_qs);
+    }
+
+    // A text longer than the box keeps, set, pasted or typed: the start is kept and the
+    // user is told beside the box.
+    void aLongTextIsCutShortAndTheUserTold()
+    {
+        TGBEdit box;
+        box.setMaxLength(10);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.cutNotice().contains(u"не больше 10 знаков"_qs));
+        QCOMPARE(TGBEdit().cutNotice(),
+                 u"Поле вмещает не больше 32\u00a0767 знаков: остальной текст в него не вошёл."_qs);
+
+        box.setText(u"0123456789"_qs);  // just fits: nothing to tell
+        QVERIFY(!QToolTip::isVisible());
+        box.setText(u"абвгдеёжзийклмн"_qs);
+        QCOMPARE(box.text(), u"абвгдеёжзи"_qs);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), box.cutNotice());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        box.setText(u"abc"_qs);
+        QApplication::clipboard()->setText(u"0123456789"_qs);
+        box.editLine()->setFocus();
+        box.editLine()->end(false);
+        QTest::keyClick(box.editLine(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box.text(), u"abc0123456"_qs);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), box.cutNotice());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        typeText(box.editLine(), u"x"_qs);
+        QCOMPARE(box.text(), u"abc0123456"_qs);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
     }
 };
 

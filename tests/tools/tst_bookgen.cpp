@@ -3,7 +3,6 @@
 #include "BookGenerator.h"
 #include "BookTable.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,7 +16,6 @@
 namespace {
 
 const QString ScriptureDir = QStringLiteral(TARVEL_SCRIPTURE_DIR);
-const QString SumsFile = QStringLiteral(TARVEL_SOURCE_DIR "/tools/scripture.sha256");
 
 // "Псалом " and "Предисловие" as the documents write them.
 const QByteArray PsalmWord = "\\'cf\\'f1\\'e0\\'eb\\'ee\\'ec ";
@@ -110,11 +108,10 @@ int occurrences(const QByteArray &text, const QByteArray &what)
     return int(text.count(what));
 }
 
-// A copy of the source folder with its own sums, changed by the given step.
+// A copy of the source folder, changed by the given step.
 struct SourceCopy
 {
     QTemporaryDir dir;
-    QString sums() const { return dir.filePath(QStringLiteral("sums.sha256")); }
     QString file(const QString &name) const { return dir.filePath(name); }
 
     bool make()
@@ -126,18 +123,6 @@ struct SourceCopy
                 return false;
         }
         return true;
-    }
-
-    void writeSums(const QStringList &skip = {})
-    {
-        QByteArray sums;
-        for (const QString &name : sourceFiles()) {
-            if (skip.contains(name))
-                continue;
-            sums += QCryptographicHash::hash(readFile(file(name)), QCryptographicHash::Sha256).toHex() + "  "
-                    + name.toUtf8() + '\n';
-        }
-        writeFile(this->sums(), sums);
     }
 
     void append(const QString &name, const QByteArray &lines) { writeFile(file(name), readFile(file(name)) + lines); }
@@ -430,7 +415,7 @@ void TestBookGen::designTreatments()
 // The build's documents are the generator's, byte for byte, and in catalogue order.
 void TestBookGen::sameAsGenerator()
 {
-    const std::vector<BookDocument> documents = BookGenerator::generateAll(ScriptureDir, SumsFile);
+    const std::vector<BookDocument> documents = BookGenerator::generateAll(ScriptureDir);
     QCOMPARE(int(documents.size()), BookCount);
     for (int i = 0; i < BookCount; ++i) {
         QCOMPARE(documents[i].name, QString::fromLatin1(BookCodes[i]).toUpper());
@@ -482,9 +467,8 @@ void TestBookGen::conversion()
     lines.replace("#C:", "#" + QByteArray::number(chapter) + ":").replace(":N#", ":" + n + "#").replace(":M#", ":" + m + "#");
     expected.replace("super M ", "super " + m + " ");
     source.append(last, lines);
-    source.writeSums();
 
-    const std::vector<BookDocument> documents = BookGenerator::generateAll(source.dir.path(), source.sums());
+    const std::vector<BookDocument> documents = BookGenerator::generateAll(source.dir.path());
     const QByteArray doc = joined(documents.back().document);
     const QByteArray tail = "{\\super " + n + " }" + expected;
     QVERIFY2(doc.endsWith(tail), doc.right(tail.size() + 40).constData());
@@ -493,17 +477,14 @@ void TestBookGen::conversion()
 
 void TestBookGen::errors_data()
 {
-    QTest::addColumn<QString>("file");       // the source file changed ("" for the sums file)
+    QTest::addColumn<QString>("file");       // the source file changed
     QTest::addColumn<QByteArray>("append");  // lines appended to it, N the next verse, K the next chapter
-    QTest::addColumn<int>("change");         // 0 append, 1 remove, 2 append without new sums, 3 drop its sum
+    QTest::addColumn<int>("change");         // 0 append, 1 remove
     QTest::addColumn<bool>("atLine");        // the message names the appended line
     QTest::addColumn<QString>("message");
 
     const QString ruth = QStringLiteral("08-ruth.dat");
     QTest::newRow("missing file") << ruth << QByteArray() << 1 << false << QStringLiteral("the source file is missing");
-    QTest::newRow("changed file") << ruth << QByteArray("#C:N#а\n") << 2 << false
-                                  << QStringLiteral("the file has changed: its SHA-256 sum is");
-    QTest::newRow("no sum listed") << ruth << QByteArray() << 3 << false << QStringLiteral("lists no SHA-256 sum for ") + ruth;
     QTest::newRow("character outside the code page")
         << ruth << QByteArray("#C:N#а\xce\xbb\n") << 0 << true
         << QStringLiteral("character \"λ\" (U+03BB) cannot be written in code page 1251");
@@ -524,8 +505,6 @@ void TestBookGen::errors_data()
     QTest::newRow("chapter the table does not count")
         << ruth << QByteArray("#K:1#а\n") << 0 << false
         << QStringLiteral("the text holds 5 numbered chapters, but the table of the books lists 4");
-    QTest::newRow("malformed sums file") << QString() << QByteArray("0123 08-ruth.dat\n") << 0 << true
-                                         << QStringLiteral("not a line of the form");
 }
 
 // Each error stops the generator with a message naming the file (and line), and nothing
@@ -540,9 +519,9 @@ void TestBookGen::errors()
 
     SourceCopy source;
     QVERIFY(source.make());
-    QString culprit = file.isEmpty() ? source.sums() : source.file(file);
+    const QString culprit = source.file(file);
     int line = 0;
-    if (!file.isEmpty()) {
+    {
         const auto [chapter, verse] = lastVerse(readFile(source.file(file)));
         append.replace("#C:", "#" + QByteArray::number(chapter) + ":")
             .replace("#K:", "#" + QByteArray::number(chapter + 1) + ":")
@@ -551,35 +530,14 @@ void TestBookGen::errors()
         message.replace(QStringLiteral("#C:N"), QStringLiteral("#%1:%2").arg(chapter).arg(verse + 1));
         line = source.lineCount(file) + 1;
     }
-    switch (change) {
-    case 1:
-        source.writeSums();
+    if (change == 1)
         QVERIFY(QFile::remove(source.file(file)));
-        break;
-    case 2:
-        source.writeSums();
+    else
         source.append(file, append);
-        break;
-    case 3:
-        source.writeSums({file});
-        break;
-    default:
-        if (file.isEmpty()) {
-            source.writeSums();
-            line = source.lineCount(QStringLiteral("sums.sha256")) + 1;
-            source.append(QStringLiteral("sums.sha256"), append);
-        } else {
-            source.append(file, append);
-            source.writeSums();
-        }
-        break;
-    }
-    if (change == 3)
-        culprit = source.sums();
 
     const QString out = source.dir.filePath(QStringLiteral("books"));
     try {
-        BookGenerator::writeAll(source.dir.path(), source.sums(), out);
+        BookGenerator::writeAll(source.dir.path(), out);
         QFAIL("no error");
     } catch (const BookGenError &error) {
         const QString text = QString::fromStdString(error.what());

@@ -1,15 +1,14 @@
-// The generator of the book documents: checks the verse files against their sums, reads
-// their chapters and verses, and writes each book as a code page 1251 RTF document in the
-// layout and with the treatment that the table of the books gives it.
+// The generator of the book documents: reads the chapters and verses of the verse files
+// (the build checks them against their sums just before), and writes each book as a code
+// page 1251 RTF document in the layout and with the treatment that the table of the books
+// gives it.
 #include "BookGenerator.h"
 
 #include "BookTable.h"
 #include "CodePages.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -556,70 +555,28 @@ QByteArray buildDocument(const BookEntry &book, const std::vector<Chapter> &chap
     return w.take();
 }
 
-QHash<QString, QByteArray> readSums(const QString &sumsFile)
+// Reads one source file.
+QByteArray readSource(const QString &path)
 {
-    QFile file(sumsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(sumsFile, 0, QStringLiteral("cannot read the list of SHA-256 sums: %1").arg(file.errorString()));
-    QHash<QString, QByteArray> sums;
-    int lineNo = 0;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
-        ++lineNo;
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        const QByteArray sum = line.left(64).toLower();
-        const bool hexOnly = sum.size() == 64
-                             && std::all_of(sum.begin(), sum.end(), [](char c) {
-                                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-                                });
-        QByteArray name = line.mid(64);
-        const bool separated = !name.isEmpty() && (name[0] == ' ' || name[0] == '\t');
-        name = name.trimmed();
-        if (name.startsWith('*'))
-            name = name.mid(1);
-        if (!hexOnly || !separated || name.isEmpty())
-            fail(sumsFile, lineNo, QStringLiteral("not a line of the form \"<SHA-256 in hex>  <file name>\""));
-        sums.insert(QString::fromUtf8(name), sum);
-    }
-    return sums;
-}
-
-// Reads one source file and checks it against its sum before anything uses it.
-QByteArray readCheckedSource(const QString &sourceDir, const QString &name, const QHash<QString, QByteArray> &sums,
-                             const QString &sumsFile)
-{
-    const QString path = QDir(sourceDir).filePath(name);
-    const auto sum = sums.constFind(name);
-    if (sum == sums.constEnd())
-        fail(sumsFile, 0, QStringLiteral("lists no SHA-256 sum for %1").arg(name));
     QFile file(path);
     if (!file.exists())
         fail(path, 0, QStringLiteral("the source file is missing"));
     if (!file.open(QIODevice::ReadOnly))
         fail(path, 0, QStringLiteral("cannot read the source file: %1").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    const QByteArray actual = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-    if (actual != *sum) {
-        fail(path, 0,
-             QStringLiteral("the file has changed: its SHA-256 sum is %1, but %2 lists %3")
-                 .arg(QString::fromLatin1(actual), QDir::toNativeSeparators(sumsFile), QString::fromLatin1(*sum)));
-    }
-    return bytes;
+    return file.readAll();
 }
 
 } // namespace
 
-std::vector<BookDocument> BookGenerator::generateAll(const QString &sourceDir, const QString &sumsFile)
+std::vector<BookDocument> BookGenerator::generateAll(const QString &sourceDir)
 {
-    const QHash<QString, QByteArray> sums = readSums(sumsFile);
     std::vector<BookDocument> documents;
     documents.reserve(BookCount);
     for (int n = 1; n <= BookCount; ++n) {
         const BookEntry &book = BookTable[n - 1];
         const QString name = QString::fromLatin1(book.sourceFile);
         const QString path = QDir(sourceDir).filePath(name);
-        const QByteArray bytes = readCheckedSource(sourceDir, name, sums, sumsFile);
+        const QByteArray bytes = readSource(path);
         SourceText source = parseSource(path, bytes);
         if (source.title)
             fail(path, 1, QStringLiteral("a title line (#ms#) belongs only to a text that closes another book"));
@@ -640,7 +597,7 @@ std::vector<BookDocument> BookGenerator::generateAll(const QString &sourceDir, c
             // an unnumbered line after an empty one, then its verses with their own numbers.
             const QString appendixName = QString::fromLatin1(book.appendixFile);
             const QString appendixPath = QDir(sourceDir).filePath(appendixName);
-            const QByteArray appendixBytes = readCheckedSource(sourceDir, appendixName, sums, sumsFile);
+            const QByteArray appendixBytes = readSource(appendixPath);
             const SourceText appendix = parseSource(appendixPath, appendixBytes);
             if (appendix.chapters.size() != 1 || appendix.chapters.front().number != 1)
                 fail(appendixPath, 0, QStringLiteral("a text that closes another book must hold exactly one chapter, chapter 1"));
@@ -658,9 +615,9 @@ std::vector<BookDocument> BookGenerator::generateAll(const QString &sourceDir, c
     return documents;
 }
 
-void BookGenerator::writeAll(const QString &sourceDir, const QString &sumsFile, const QString &outDir)
+void BookGenerator::writeAll(const QString &sourceDir, const QString &outDir)
 {
-    const std::vector<BookDocument> documents = generateAll(sourceDir, sumsFile);
+    const std::vector<BookDocument> documents = generateAll(sourceDir);
     if (!QDir().mkpath(outDir))
         throw BookGenError(QStringLiteral("%1: cannot create the folder").arg(QDir::toNativeSeparators(outDir)));
     // Each document appears whole or not at all, even to a build step that reads it meanwhile.

@@ -23,11 +23,11 @@ struct BookDocument
 class BookGenerator
 {
 public:
-    // Reads the source files that the table of the books names in sourceDir, checks each
-    // against its SHA-256 sum in sumsFile, and returns the documents in catalogue order.
-    // Throws BookGenError.
-    static std::vector<BookDocument> generateAll(const QString &sourceDir, const QString &sumsFile);
+    // Reads the source files that the table of the books names in sourceDir and returns the
+    // documents in catalogue order. The build has checked the files against their SHA-256
+    // sums just before (cmake/check-scripture.cmake). Throws BookGenError.
+    static std::vector<BookDocument> generateAll(const QString &sourceDir);
 
     // generateAll, then writes each document to outDir/<name>. Throws BookGenError.
-    static void writeAll(const QString &sourceDir, const QString &sumsFile, const QString &outDir);
+    static void writeAll(const QString &sourceDir, const QString &outDir);
 };
