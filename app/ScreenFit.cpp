@@ -83,13 +83,21 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 
 void ScreenFit::fitWhileFraming(QWidget *window, int attempt)
 {
+    // A few looks in the first two seconds; on a busy machine the window manager may frame
+    // the window later still, so an unframed window is looked at again every half second
+    // for up to ten seconds, and once more as soon as its frame is known.
     static constexpr int delaysMs[] = {50, 150, 300, 500, 1000};
-    if (attempt >= int(std::size(delaysMs)))
+    static constexpr int scheduled = int(std::size(delaysMs));
+    static constexpr int unframedLooks = 16;
+    if (attempt >= scheduled + unframedLooks)
         return;
-    QTimer::singleShot(delaysMs[attempt], this, [this, attempt, w = QPointer<QWidget>(window)] {
+    const int delay = attempt < scheduled ? delaysMs[attempt] : 500;
+    QTimer::singleShot(delay, this, [this, attempt, w = QPointer<QWidget>(window)] {
         if (!w || !w->isVisible())
             return;
         fit(w);
-        fitWhileFraming(w, attempt + 1);
+        const bool framed = w->frameGeometry() != w->geometry() || QGuiApplication::platformName() != u"xcb";
+        if (attempt + 1 < scheduled || !framed)
+            fitWhileFraming(w, attempt + 1);
     });
 }

@@ -2,9 +2,11 @@
 #include "Startup.h"
 
 #include "About.h"
+#include "ConcordanceWindow.h"
 #include "Errors.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "GoToDialog.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
@@ -13,6 +15,10 @@ TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    concordance.reset();
+    if (form1)
+        form1->PlaceForm = nullptr;
+    placeForm.reset();
     Form3 = nullptr;
     form3.reset();
     Form2 = nullptr;
@@ -33,7 +39,16 @@ std::unique_ptr<TarvelWindows> createWindows()
     // Only the main window's closing ends the program; the dialogs merely hide.
     windows->form2->setAttribute(Qt::WA_QuitOnClose, false);
     windows->form3->setAttribute(Qt::WA_QuitOnClose, false);
-    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3)})
+    windows->placeForm = std::make_unique<TGoToForm>();
+    windows->placeForm->setAttribute(Qt::WA_QuitOnClose, false);
+    windows->form1->PlaceForm = windows->placeForm.get();
+    // After the others: it sets up its keys and menu command in the main window and the
+    // find dialog.
+    windows->concordance = std::make_unique<ConcordanceWindow>();
+    windows->concordance->setAttribute(Qt::WA_QuitOnClose, false);
+    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
+                            static_cast<QWidget *>(windows->placeForm.get()),
+                            static_cast<QWidget *>(windows->concordance.get())})
         windows->screenFit.watch(window);
     return windows;
 }

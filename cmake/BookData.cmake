@@ -5,6 +5,10 @@
 #              tools/scripture.sha256 again at build time, before anything reads them
 #   books      tools/bookgen: one RTF document per book              resource :/books/NAME
 #   booktexts  tools/booktext: each document's plain text (UTF-16)   resource :/booktexts/NAME
+#   versemaps  tools/booktext, the same step: each book's verse map   resource :/versemaps/NAME
+#   foldedtexts, wordforms
+#              tools/wordforms: the concordance's folded texts        resource :/foldedtexts/NAME
+#              and word-form table                                    resource :/wordforms/forms
 #   one resource, rcc's binary form of all kinds, linked as read-only data into every program
 #              that links tarvel_books and registered at start-up (content/BookResource.cpp)
 #
@@ -144,12 +148,29 @@ tarvel_book_data_step(documents KINDS books TOOL tarvel-bookgen
     COMMENT "Generating the ${TARVEL_BOOK_COUNT} book documents from ${TARVEL_SCRIPTURE_DIR}")
 
 # booktexts: each document's plain text as the view will hold it, made by the reader itself,
-# so that the whole-Bible search can test a book without loading it.
+# so that the whole-Bible search can test a book without loading it; versemaps: beside it,
+# from the same document and the same reader, every numbered verse's chapter, verse and
+# text positions (content/VerseMap).
 tarvel_book_data_kind(booktexts FOLDER booktexts)
-tarvel_book_data_step(texts KINDS booktexts READS books TOOL tarvel-booktext
+tarvel_book_data_kind(versemaps FOLDER versemaps)
+tarvel_book_data_step(texts KINDS booktexts versemaps READS books TOOL tarvel-booktext
     COMMAND $<TARGET_FILE:tarvel-booktext> --in "${TARVEL_books_DIR}" --out "${TARVEL_booktexts_DIR}"
-            ${TARVEL_BOOK_NAMES}
-    COMMENT "Reading the plain text of the ${TARVEL_BOOK_COUNT} book documents")
+            --maps "${TARVEL_versemaps_DIR}" ${TARVEL_BOOK_NAMES}
+    COMMENT "Reading the plain text and the verse map of the ${TARVEL_BOOK_COUNT} book documents")
+
+# foldedtexts, wordforms: what the concordance ("Поиск по Библии") searches, made from the
+# plain texts: each book's folded text, and the word forms grouped with the Russian
+# Snowball stemmer and the stems of the hunspell dictionary (tools/wordforms).
+set(TARVEL_HUNSPELL_DICT "/usr/share/hunspell/ru_RU" CACHE FILEPATH
+    "The Russian hunspell dictionary (without .aff/.dic) the word forms are grouped with")
+tarvel_book_data_kind(foldedtexts FOLDER foldedtexts)
+tarvel_book_data_kind(wordforms FILE wordforms/forms)
+tarvel_book_data_step(wordforms KINDS foldedtexts wordforms READS booktexts TOOL tarvel-wordforms
+    DEPENDS "${TARVEL_HUNSPELL_DICT}.aff" "${TARVEL_HUNSPELL_DICT}.dic"
+    COMMAND $<TARGET_FILE:tarvel-wordforms> --texts "${TARVEL_booktexts_DIR}" --folded "${TARVEL_foldedtexts_DIR}"
+            --forms "${TARVEL_wordforms_FILES}" --aff "${TARVEL_HUNSPELL_DICT}.aff"
+            --dic "${TARVEL_HUNSPELL_DICT}.dic" ${TARVEL_BOOK_NAMES}
+    COMMENT "Folding the plain texts and grouping their word forms")
 
 # The one resource: every kind, uncompressed (the program reads the bytes in place), in
 # rcc's binary form. It is not compiled as C++: an assembler file includes it whole

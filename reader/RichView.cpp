@@ -32,6 +32,9 @@
 #endif
 
 namespace {
+// How long a place just shown waits before the paragraphs left out before it come back.
+constexpr int RevealDelayMs = 50;
+
 // A character the user typed, as opposed to a navigation key or a shortcut.
 bool isTypedCharacter(const QKeyEvent *event)
 {
@@ -88,6 +91,9 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
     qApp->installEventFilter(this);
+    m_reveal = new QTimer(this);
+    m_reveal->setSingleShot(true);
+    connect(m_reveal, &QTimer::timeout, this, [this] { revealStep(); });
 }
 
 RichView::~RichView() = default;
@@ -198,6 +204,7 @@ void RichView::loadFromStream(QIODevice &stream)
 {
     if (!stream.isReadable())
         throw StreamLoadError();
+    revealAll();
     std::unique_ptr<QTextDocument> doc;
     if (auto *buffer = qobject_cast<QBuffer *>(&stream)) {
         // A buffer (a book's stream among them) is read in place, without a copy.
@@ -245,6 +252,7 @@ int RichView::selStart() const
 
 void RichView::setSelStart(int position)
 {
+    revealAll();
     QTextCursor c = textCursor();
     c.setPosition(qBound(0, position, textLength()));
     setCursorKeepingScroll(c);
@@ -269,6 +277,7 @@ int RichView::selLength() const
 
 void RichView::setSelLength(int count)
 {
+    revealAll();
     const int start = selStart();
     QTextCursor c = textCursor();
     c.setPosition(start);
@@ -366,6 +375,76 @@ void RichView::setRoomAbove(int room)
     setViewportMargins(0, room, 0, 0);
 }
 
+void RichView::showPlace(int anchor, int start, int end, int margin)
+{
+    revealAll();
+    QTextDocument *doc = document();
+    const int length = textLength();
+    anchor = qBound(0, anchor, length);
+    const QTextBlock first = doc->findBlock(anchor);
+    // Laid out in order: when the anchor's paragraph has its lines, so has all before it.
+    if (first.isValid() && first.blockNumber() > 0 && first.layout() && first.layout()->lineCount() == 0) {
+        for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
+            block.setVisible(false);
+        doc->markContentsDirty(0, first.position());
+        m_hiddenBlocks = first.blockNumber();
+        m_hiddenIn = doc;
+        m_revealRemainder = 0;
+        // The place is painted first; then the rest comes back, a step per turn of the loop.
+        m_reveal->start(RevealDelayMs);
+    }
+    QTextCursor c(doc);
+    c.setPosition(qBound(0, start, length));
+    c.setPosition(qBound(0, std::max(start, end), length), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    QTextCursor at(doc);
+    at.setPosition(anchor);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top() - margin);
+    // Wherever another window still covers it, the selection moves clear of it.
+    keepSelectionClearOfOtherWindows();
+}
+
+// Brings back some of the paragraphs left out before a place, at most a few thousand
+// characters, and moves the scroll bar by what they add above, so the text stays still.
+void RichView::revealStep()
+{
+    QTextDocument *doc = document();
+    if (m_hiddenBlocks <= 0 || m_hiddenIn != doc) {
+        m_hiddenBlocks = 0;
+        return;
+    }
+    constexpr int StepCharacters = 8000;
+    const QTextBlock shown = doc->findBlockByNumber(m_hiddenBlocks);
+    QTextBlock from = shown;
+    int characters = 0;
+    while (from.blockNumber() > 0 && (characters < StepCharacters || from == shown)) {
+        from = from.previous();
+        characters += from.length();
+    }
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const qreal before = layout->blockBoundingRect(shown).top();
+    for (QTextBlock block = from; block.isValid() && block != shown; block = block.next())
+        block.setVisible(true);
+    doc->markContentsDirty(from.position(), shown.position() - from.position());
+    // The scroll bar moves in whole pixels; what is left over goes into the next step.
+    const qreal shift = layout->blockBoundingRect(shown).top() - before + m_revealRemainder;
+    const int pixels = qRound(shift);
+    m_revealRemainder = shift - pixels;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels);
+    m_hiddenBlocks = from.blockNumber();
+    if (m_hiddenBlocks > 0)
+        m_reveal->start(0);
+}
+
+void RichView::revealAll()
+{
+    m_reveal->stop();
+    while (m_hiddenBlocks > 0 && m_hiddenIn == document())
+        revealStep();
+    m_reveal->stop();
+    m_hiddenBlocks = 0;
+}
+
 QString RichView::selText() const
 {
     return textCursor().selectedText();
@@ -396,6 +475,8 @@ int RichView::findText(const QString &text, int start, int length, FindOptions o
 
 void RichView::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+Home and the like go through the whole text, all of it laid out.
+    revealAll();
     if (zoomByKey(event) || raiseContextPopup(event)) {
         event->accept();
         return;

@@ -46,6 +46,15 @@ public:
     QString selText() const;         // the selected characters, empty when nothing is selected
     int textLength() const;          // the length of the whole plain text
 
+    // Selects [start, end) (the caret at start when they are equal) and scrolls so that
+    // position `anchor` stands `margin` pixels below the top edge. Where the document is
+    // not laid out that far yet (a book just loaded), the paragraphs before the anchor's are
+    // left out of the layout for a moment and brought back in the background, a few at a
+    // time, with the text held still: the place shows without laying out all of the book
+    // before it. Any other selection, a key or a load first brings them all back.
+    void showPlace(int anchor, int start, int end, int margin);
+    // True while paragraphs before a place just shown are still being brought back.
+    bool isRevealing() const { return m_hiddenBlocks > 0; }
     // True when the view draws its selection: while it has the focus, and while its own
     // window is inactive and another window of the program is open (the find dialog, a
     // search window).
@@ -106,6 +115,13 @@ private:
     void setRoomAbove(int room);
     void requestZoomStep(int step);
     void applyZoom();
+    void revealStep();
+    void revealAll();
+
+    int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
+    QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
+    QTimer *m_reveal = nullptr;          // brings them back, a few at a time
+    qreal m_revealRemainder = 0;         // of a pixel, not yet scrolled by
 
     int m_zoomStep = 0;          // the document's size; 0 is the documents' own
     int m_targetZoomStep = 0;    // the size asked for

@@ -1,5 +1,5 @@
 // The main window's handlers: tree activation, book loading, the text view's key and
-// mouse handling and the two commands of the pop-up menu.
+// mouse handling, the commands of the pop-up menu, going to a place and the history.
 #include "TForm1.h"
 
 #include "BookStream.h"
@@ -8,10 +8,14 @@
 #include "FontFallback.h"
 #include "Forms.h"
 #include "ReadingState.h"
+#include "Reference.h"
 #include "RichView.h"
+#include "VerseMap.h"
 #include "WindowRole.h"
 #include "ui_TForm1.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -19,9 +23,21 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTextDocumentFragment>
 #include <QWindow>
+
+#include <algorithm>
+
+namespace {
+// The history keeps this many places each way; older ones are forgotten.
+constexpr qsizetype HistoryLength = 100;
+// A chapter's heading and title are shown above its first verse when they are this near.
+constexpr int HeadingReach = 600;
+} // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
@@ -34,6 +50,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     PopupMenu1 = ui->PopupMenu1;
     N1 = ui->N1;
     N2 = ui->N2;
+    N3 = ui->N3;
+    N4 = ui->N4;
     // A pop-up is a window of its own and would take the application's font; it is drawn
     // in the main window's.
     PopupMenu1->setFont(font());
@@ -65,7 +83,19 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
     auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
+    // The menu shows the keys of its two further commands; they act from the whole window.
+    // (A key chosen while the menu is open is the menu's choice, as a click would be.)
+    const auto shortcut = [this](QKeySequence keys, auto handler) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
+    };
+    shortcut(N3->shortcut(), [this] { N3Click(N3); });
+    shortcut(N4->shortcut(), [this] { N4Click(N4); });
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { GoBack(); });
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { GoForward(); });
     T->installEventFilter(this);
+    // The mouse's back and forward buttons, over the text and the tree as well.
+    r->viewport()->installEventFilter(this);
+    T->viewport()->installEventFilter(this);
 
     FormCreate(this);
 }
@@ -83,6 +113,7 @@ void TForm1::TDblClick(QObject *)
     if (selected.isEmpty())
         return;
     const QTreeWidgetItem *node = selected.first();
+    const Place left = CurrentPlace();
     ReadingState.ChosenNodeText = node->text(0);
     try {
         if (const int n = FindBookByTitle(ReadingState.ChosenNodeText))
@@ -94,6 +125,7 @@ void TForm1::TDblClick(QObject *)
         if (const int shown = FindBookByCode(ReadingState.CurrentCode))
             ReadingState.CurrentBook = shown;
         ReadingState.SearchStart = 0;
+        RememberPlace(left);
         emit bookOpenedFromTree();
     } catch (...) {
         // A failed activation is silent by design: the caption and the view stay as they were.
@@ -110,6 +142,7 @@ void TForm1::ReadMat()
 {
     BookStream bookStream(ReadingState.CurrentCode);  // released on every path out
     r->loadFromStream(bookStream);
+    m_shownBook = FindBookByCode(ReadingState.CurrentCode);
     setWindowTitle(ReadingState.ChosenNodeText);
     // Lets the new book and caption paint; handlers may run, and even load, in here.
     QCoreApplication::processEvents();
@@ -153,6 +186,10 @@ void TForm1::runChosenCommand(QAction *chosen)
         QMetaObject::invokeMethod(this, [this] { N1Click(N1); }, Qt::QueuedConnection);
     else if (chosen == N2)
         QMetaObject::invokeMethod(this, [this] { N2Click(N2); }, Qt::QueuedConnection);
+    else if (chosen == N3)
+        QMetaObject::invokeMethod(this, [this] { N3Click(N3); }, Qt::QueuedConnection);
+    else if (chosen == N4)
+        QMetaObject::invokeMethod(this, [this] { N4Click(N4); }, Qt::QueuedConnection);
 }
 
 // What every press in the view records: where a search starts and what it looks for.
@@ -176,7 +213,25 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == T && event->type() == QEvent::KeyPress && r->zoomByKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if ((watched == r->viewport() || watched == T->viewport())
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            if (event->type() == QEvent::MouseButtonPress)
+                button == Qt::BackButton ? GoBack() : GoForward();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        event->button() == Qt::BackButton ? GoBack() : GoForward();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void TForm1::N1Click(QObject *)
@@ -209,6 +264,167 @@ void TForm1::N2Click(QObject *)
             box->setTransientParent(windowHandle());
         Form3->exec();
     }
+}
+
+void TForm1::N3Click(QObject *)
+{
+    if (!PlaceForm)
+        return;
+    if (!PlaceForm->isVisible()) {
+        // Over the top of the text, in the middle; the screen fit keeps it on the screen.
+        PlaceForm->winId();
+        if (QWindow *window = PlaceForm->windowHandle())
+            window->setTransientParent(windowHandle());
+        const QRect frame = PlaceForm->frameGeometry();
+        const QPoint top = r->mapToGlobal(QPoint((r->width() - frame.width()) / 2, r->fontMetrics().height() * 2));
+        PlaceForm->move(top);
+    }
+    if (PlaceForm->isMinimized())
+        PlaceForm->setWindowState(PlaceForm->windowState() & ~Qt::WindowMinimized);
+    PlaceForm->show();
+    PlaceForm->raise();
+    PlaceForm->activateWindow();
+}
+
+// The selected text followed by its reference in the short form: "… жизнь вечную.
+// (Ин 3:16)". With nothing selected, the verse at the caret.
+void TForm1::N4Click(QObject *)
+{
+    if (m_shownBook < 1)
+        return;
+    const QTextCursor cursor = r->textCursor();
+    int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (start == end) {
+        const VerseMap &map = VerseMap::forBook(m_shownBook);
+        const int i = map.indexAt(start);
+        if (i < 0)
+            return;
+        start = map.at(i).start;
+        end = map.at(i).end;
+    }
+    QTextCursor selection(r->document());
+    selection.setPosition(start);
+    selection.setPosition(end, QTextCursor::KeepAnchor);
+    QString text = selection.selection().toPlainText();
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    const QString reference = FormatReference(ReferenceForSelection(m_shownBook, start, end));
+    QApplication::clipboard()->setText(text + QStringLiteral(" (%1)").arg(reference));
+}
+
+TForm1::Place TForm1::CurrentPlace() const
+{
+    Place place;
+    if (m_shownBook < 1 || r->textLength() == 0)
+        return place;
+    const QTextCursor cursor = r->textCursor();
+    place.book = m_shownBook;
+    place.start = cursor.selectionStart();
+    place.end = cursor.selectionEnd();
+    place.top = r->cursorForPosition(QPoint(0, 0)).position();
+    return place;
+}
+
+void TForm1::RememberPlace(const Place &left)
+{
+    if (left.book < 1 || (!m_back.isEmpty() && m_back.back() == left))
+        return;
+    m_back.append(left);
+    if (m_back.size() > HistoryLength)
+        m_back.removeFirst();
+    m_forward.clear();
+}
+
+bool TForm1::GoBack()
+{
+    return goInHistory(m_back, m_forward);
+}
+
+bool TForm1::GoForward()
+{
+    return goInHistory(m_forward, m_back);
+}
+
+bool TForm1::goInHistory(QList<Place> &from, QList<Place> &to)
+{
+    if (from.isEmpty())
+        return false;
+    const Place here = CurrentPlace();
+    const Place there = from.takeLast();
+    if (here.book > 0) {
+        to.append(here);
+        if (to.size() > HistoryLength)
+            to.removeFirst();
+    }
+    showPlace(there, true);
+    return true;
+}
+
+void TForm1::OpenPlace(int book, int start, int end)
+{
+    if (book < 1 || book > BookCount)
+        return;
+    RememberPlace(CurrentPlace());
+    showPlace({book, start, std::max(start, end), -1}, false);
+}
+
+void TForm1::showPlace(const Place &place, bool restoreTop)
+{
+    const QString title = BookTitles[place.book - 1];
+    if (place.book != m_shownBook || r->textLength() == 0) {
+        ReadingState.ChosenNodeText = title;
+        ReadingState.CurrentCode = QString::fromLatin1(BookCodes[place.book - 1]);
+        ReadMat();
+    } else {
+        ReadingState.ChosenNodeText = title;
+        setWindowTitle(title);
+    }
+    // The search goes on from here, as after an opening from the tree; one running now ends.
+    ReadingState.CurrentBook = place.book;
+    ReadingState.SearchStart = place.start;
+    emit bookOpenedFromTree();
+
+    // The place near the top, below what covers the view; a first verse with its chapter's
+    // heading and title (a few lines above it). Going back, the view as it was.
+    int anchor = place.top;
+    int margin = 0;
+    if (!restoreTop) {
+        anchor = place.start;
+        const VerseMap &map = VerseMap::forBook(place.book);
+        if (const int i = map.indexAt(place.start); i >= 0) {
+            const VerseSpan verse = map.at(i);
+            const int heading = map.chapterStart(verse.chapter);
+            if (verse.start == place.start && verse.verse == 1 && place.start - heading < HeadingReach)
+                anchor = heading;
+        }
+        margin = r->fontMetrics().height() + coveredTop();
+    }
+    r->showPlace(anchor, place.start, place.end, margin);
+    if (!isClosing()) {
+        activateWindow();
+        r->setFocus();
+    }
+}
+
+// How far down from the view's top edge a window that stays above this one (the search
+// dialog, a dialog of this window) covers the text, where it covers the top of it.
+int TForm1::coveredTop() const
+{
+    QWidget *viewport = r->viewport();
+    const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    int covered = 0;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->isMinimized() || qobject_cast<QMenu *>(window))
+            continue;
+        const bool above = (window->windowFlags() & Qt::WindowStaysOnTopHint)
+                           || (window->windowHandle() && window->windowHandle()->transientParent() == windowHandle());
+        const QRect frame = window->frameGeometry();
+        if (!above || !frame.intersects(view) || frame.top() > view.top() + view.height() / 3)
+            continue;
+        covered = std::max(covered, frame.bottom() + 1 - view.top());
+    }
+    // A window over most of the text leaves the place at the top, where it is at least found.
+    return covered < view.height() / 2 ? covered : 0;
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

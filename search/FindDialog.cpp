@@ -165,6 +165,8 @@ bool TForm2::findInView(const SearchOptions &options)
     const int found = r->findText(ReadingState.SearchText, start, length, flags);
     if (found == -1)
         return false;
+    // Back goes to where the reader was before this press.
+    Form1->RememberPlace(m_placeBeforePress);
     r->setSelStart(found);
     r->setSelLength(int(ReadingState.SearchText.size()));
     setB1Caption(QStringLiteral("Найти далее"));
@@ -183,6 +185,8 @@ void TForm2::B1Click(QObject *)
 {
     if (!m_search->begin())
         return;
+    // Back goes to where the reader was when this press began.
+    m_placeBeforePress = Form1->CurrentPlace();
     // A failure (a book that cannot be loaded) ends the press where it stands.
     const auto ended = qScopeGuard([this] { m_search->abandon(); });
     const QMetaObject::Connection opened =

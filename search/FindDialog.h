@@ -3,6 +3,8 @@
 // through the following books. Its design lives in resources/TForm2.ui.
 #pragma once
 
+#include "TForm1.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -60,4 +62,5 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui;
     std::unique_ptr<BibleSearch> m_search;  // the press under way, if any
+    TForm1::Place m_placeBeforePress;  // where the reader was when "Найти" was pressed
 };

@@ -134,9 +134,16 @@ private slots:
         form->T->setFocus();
         QTest::keyClick(form->T, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->r);  // tab order: the tree, then the view
-        QCOMPARE(form->PopupMenu1->actions(), QList<QAction *>({form->N1, form->N2}));
+        // The two designed commands first, then after a separator the places' commands.
+        const QList<QAction *> menu = form->PopupMenu1->actions();
+        QVERIFY(menu.size() >= 5);
+        QCOMPARE(menu.mid(0, 2), QList<QAction *>({form->N1, form->N2}));
+        QVERIFY(menu[2]->isSeparator());
+        QCOMPARE(menu.mid(3, 2), QList<QAction *>({form->N3, form->N4}));
         QCOMPARE(form->N1->text(), u"Найти текст"_qs);
         QCOMPARE(form->N2->text(), u"О программе"_qs);
+        QCOMPARE(form->N3->text(), u"Перейти к месту…"_qs);
+        QCOMPARE(form->N4->text(), u"Копировать со ссылкой"_qs);
         QVERIFY(form->r->document()->isEmpty());
         // Screen readers see a frame, not a "filler".
         QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);

@@ -40,6 +40,20 @@ check_on_screen() {
     fi
 }
 
+# On a busy machine the window manager may frame a window late, and the program fits it
+# again once the frame is known: the frame is given up to ten seconds to come on screen.
+settle_on_screen() {
+    local i before=$failed
+    for i in $(seq 20); do
+        failed=0
+        check_on_screen "$@" >/dev/null
+        [ $failed -eq 0 ] && break
+        sleep 0.5
+    done
+    failed=$before
+    check_on_screen "$@"
+}
+
 viewable() { xwininfo -id "$1" | grep -q 'IsViewable'; }
 
 # The title as the window manager reads it, from both properties: the caption exactly.
@@ -65,7 +79,7 @@ check_no_min_max() {
 
 main=$(timeout 60 xdotool search --sync --onlyvisible --name 'Священные книги Ветхого и Нового Завет')
 sleep 2.5  # framed by the window manager and fitted again
-check_on_screen "main window" "$main"
+settle_on_screen "main window" "$main"
 check_title "main window" "$main" 'Священные книги Ветхого и Нового Заветa'
 
 xdotool windowfocus --sync "$main"
@@ -77,6 +91,7 @@ check_on_screen "search dialog" "$find"
 check_title "search dialog" "$find" 'Поиск'
 check_no_min_max "search dialog" "$find"
 xdotool windowminimize --sync "$find"
+for i in $(seq 20); do viewable "$find" || break; sleep 0.25; done
 viewable "$find" && fail "the search dialog could not be minimised for the test"
 xdotool windowfocus --sync "$main"
 sleep 0.3
@@ -92,7 +107,7 @@ sleep 0.5
 xdotool key Down Down Return
 about=$(timeout 20 xdotool search --sync --onlyvisible --name '^О программе')
 sleep 2
-check_on_screen "About box" "$about"
+settle_on_screen "About box" "$about"
 check_title "About box" "$about" 'О программе'
 check_no_min_max "About box" "$about"
 xdotool windowminimize "$about"

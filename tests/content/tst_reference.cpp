@@ -1,0 +1,277 @@
+// The reference parser on the forms readers write, every book's names, the ambiguous short
+// names and the errors; the short form written back; references as text positions.
+#include "BookNames.h"
+#include "BookTexts.h"
+#include "Catalogue.h"
+#include "Reference.h"
+#include "VerseMap.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(Reference)
+
+namespace {
+Reference ref(int book, int chapterFrom = 0, int verseFrom = 0, int chapterTo = -1, int verseTo = -1)
+{
+    return {book, chapterFrom, verseFrom, chapterTo < 0 ? chapterFrom : chapterTo, verseTo < 0 ? verseFrom : verseTo};
+}
+
+QString describe(const Reference &r)
+{
+    return QStringLiteral("%1 %2:%3-%4:%5")
+        .arg(r.book)
+        .arg(r.chapterFrom)
+        .arg(r.verseFrom)
+        .arg(r.chapterTo)
+        .arg(r.verseTo);
+}
+}  // namespace
+
+class TestReference : public QObject
+{
+    Q_OBJECT
+private slots:
+    void forms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Reference>("expected");
+        const Reference john316 = ref(54, 3, 16);
+        QTest::newRow("colon") << u"Ин 3:16"_qs << john316;
+        QTest::newRow("comma of Orthodox usage") << u"Ин. 3, 16"_qs << john316;
+        QTest::newRow("dot") << u"Ин 3.16"_qs << john316;
+        QTest::newRow("blanks anywhere") << u"  Ин  3 :  16 "_qs << john316;
+        QTest::newRow("no blank before the chapter") << u"Ин3:16"_qs << john316;
+        QTest::newRow("case") << u"ИН 3:16"_qs << john316;
+        QTest::newRow("inside a pasted line") << u"см. Ин 3:16 и далее"_qs << john316;
+        QTest::newRow("after a year") << u"В 1876 году, Ин 3:16"_qs << john316;
+        QTest::newRow("bracketed") << u"(Ин 3:16)"_qs << john316;
+        QTest::newRow("hyphen range") << u"Быт 1:1-5"_qs << ref(1, 1, 1, 1, 5);
+        QTest::newRow("en dash range") << u"Быт 1:1–5"_qs << ref(1, 1, 1, 1, 5);
+        QTest::newRow("em dash range") << u"Быт 1:1 — 5"_qs << ref(1, 1, 1, 1, 5);
+        QTest::newRow("across chapters") << u"Быт 1:31–2:3"_qs << ref(1, 1, 31, 2, 3);
+        QTest::newRow("chapter range") << u"Быт 1-3"_qs << ref(1, 1, 0, 3, 0);
+        QTest::newRow("chapter to a verse") << u"Быт 1–2:3"_qs << ref(1, 1, 1, 2, 3);
+        QTest::newRow("psalm") << u"Пс 22"_qs << ref(22, 22);
+        QTest::newRow("chapter") << u"Ин 3"_qs << ref(54, 3);
+        QTest::newRow("whole book") << u"Иов"_qs << ref(21);
+        QTest::newRow("whole book by title") << u"Послание к Римлянам"_qs << ref(63);
+        QTest::newRow("one-chapter book by verse") << u"Иуд 3"_qs << ref(62, 1, 3);
+        QTest::newRow("one-chapter book, verses") << u"Иуд 3-5"_qs << ref(62, 1, 3, 1, 5);
+        QTest::newRow("Philemon by verse") << u"Флм 10"_qs << ref(75, 1, 10);
+        QTest::newRow("one-chapter book with chapter") << u"Иуд 1:3"_qs << ref(62, 1, 3);
+        QTest::newRow("final dot") << u"Быт. 1:1"_qs << ref(1, 1, 1);
+        QTest::newRow("digit without blank") << u"1Кор 13:4"_qs << ref(64, 13, 4);
+        QTest::newRow("digit with blank") << u"1 Кор 13:4"_qs << ref(64, 13, 4);
+        QTest::newRow("1-е") << u"1-е Кор 13:4"_qs << ref(64, 13, 4);
+        QTest::newRow("Roman I") << u"I Кор 13:4"_qs << ref(64, 13, 4);
+        QTest::newRow("Roman II") << u"II Кор. 5:17"_qs << ref(65, 5, 17);
+        QTest::newRow("Roman III") << u"III Цар 1:1"_qs << ref(11, 1, 1);
+        QTest::newRow("Roman IV") << u"IV Цар 2"_qs << ref(12, 2);
+        QTest::newRow("1-я Цар") << u"1-я Цар 3:1"_qs << ref(9, 3, 1);
+        QTest::newRow("ordinal word") << u"Первое послание к Коринфянам 13:4"_qs << ref(64, 13, 4);
+        QTest::newRow("ё") << u"Четвёртая книга Царств 2:11"_qs << ref(12, 2, 11);
+        QTest::newRow("е for ё") << u"Четвертая книга Царств 2:11"_qs << ref(12, 2, 11);
+        QTest::newRow("Коринфянам") << u"2 Коринфянам 5:17"_qs << ref(65, 5, 17);
+        QTest::newRow("Мт") << u"Мт 5:3"_qs << ref(51, 5, 3);
+        QTest::newRow("Матф") << u"Матф. 5:3"_qs << ref(51, 5, 3);
+        QTest::newRow("Мр") << u"Мр 1:1"_qs << ref(52, 1, 1);
+        QTest::newRow("Лук") << u"Лук 2:1"_qs << ref(53, 2, 1);
+        QTest::newRow("Иоан") << u"Иоан 1:1"_qs << ref(54, 1, 1);
+        QTest::newRow("От Иоанна") << u"От Иоанна 1:1"_qs << ref(54, 1, 1);
+        QTest::newRow("Евангелие от Иоанна") << u"Евангелие от Иоанна 1:1"_qs << ref(54, 1, 1);
+        QTest::newRow("Деяния") << u"Деяния 2:1"_qs << ref(55, 2, 1);
+        QTest::newRow("Апок") << u"Апок 1:1"_qs << ref(77, 1, 1);
+        QTest::newRow("Откровение") << u"Откровение 21:1"_qs << ref(77, 21, 1);
+        QTest::newRow("Фил is Флп") << u"Фил 4:13"_qs << ref(68, 4, 13);
+        QTest::newRow("Филим") << u"Филим 1"_qs << ref(75, 1, 1);
+        QTest::newRow("Второзак") << u"Второзак 6:4"_qs << ref(5, 6, 4);
+        QTest::newRow("Книга Иова") << u"Книга Иова 1:1"_qs << ref(21, 1, 1);
+        QTest::newRow("Иова") << u"Иова 1:1"_qs << ref(21, 1, 1);
+        QTest::newRow("prefix") << u"Иса 53:5"_qs << ref(28, 53, 5);
+        QTest::newRow("prefix of a long name") << u"Откровен 1:1"_qs << ref(77, 1, 1);
+        QTest::newRow("prefixes of two words") << u"Посл. Иерем. 5"_qs << ref(31, 1, 5);
+        QTest::newRow("title with a comma") << u"Книга Екклезиаста,или Проповедника 1:2"_qs << ref(24, 1, 2);
+        QTest::newRow("title with brackets")
+            << u"Первое послание к Фессалоникийцам (Солунянам) 5:17"_qs << ref(70, 5, 17);
+        QTest::newRow("Ин, not Ион") << u"Ин 1:1"_qs << ref(54, 1, 1);
+        QTest::newRow("Ион") << u"Ион 1:1"_qs << ref(39, 1, 1);
+        QTest::newRow("Иоил") << u"Иоил 1:1"_qs << ref(36, 1, 1);
+        QTest::newRow("Иуд, not Иудиф") << u"Иуд 5"_qs << ref(62, 1, 5);
+        QTest::newRow("Иудиф") << u"Иудиф 1:1"_qs << ref(19, 1, 1);
+        QTest::newRow("Ис, not Исх") << u"Ис 1:1"_qs << ref(28, 1, 1);
+        QTest::newRow("Исх") << u"Исх 1:1"_qs << ref(2, 1, 1);
+        QTest::newRow("Флп") << u"Флп 1:1"_qs << ref(68, 1, 1);
+        QTest::newRow("Флм") << u"Флм 5"_qs << ref(75, 1, 5);
+        QTest::newRow("Psalm 151") << u"Пс 151:1"_qs << ref(22, 151, 1);
+        QTest::newRow("Psalm 118:105") << u"Пс 118:105"_qs << ref(22, 118, 105);
+        QTest::newRow("Prayer of Manasseh by name") << u"Мол. Ман. 5"_qs << ref(14, 37, 5);
+        QTest::newRow("Prayer of Manasseh whole") << u"Молитва Манассии"_qs << ref(14, 37);
+        QTest::newRow("Prayer as chapter 37") << u"2 Пар 37:1"_qs << ref(14, 37, 1);
+        QTest::newRow("last verse of 2 Chronicles") << u"2 Пар 36:23"_qs << ref(14, 36, 23);
+        QTest::newRow("Sirach") << u"Сир 1:1"_qs << ref(27, 1, 1);
+        QTest::newRow("long pasted line") << QString(100000, u' ') + u"Ин 3:16"_qs + QString(100000, u'x') << john316;
+    }
+    void forms()
+    {
+        QFETCH(QString, text);
+        QFETCH(Reference, expected);
+        const ReferenceParse parsed = ParseReference(text);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(describe(parsed.reference), describe(expected));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such chapter") << u"Ин 22"_qs << u"В книге «Евангелие от Иоанна» 21 глава."_qs;
+        QTest::newRow("chapter 0") << u"Ин 0:1"_qs << u"В книге «Евангелие от Иоанна» 21 глава."_qs;
+        QTest::newRow("no such verse") << u"Ин 3:37"_qs << u"В главе 3 книги «Евангелие от Иоанна» 36 стихов."_qs;
+        QTest::newRow("verse 0") << u"Быт 1:0"_qs << u"В главе 1 книги «Бытие» 31 стих."_qs;
+        QTest::newRow("end out of the book") << u"Быт 50:1-51:1"_qs << u"В книге «Бытие» 50 глав."_qs;
+        QTest::newRow("psalms") << u"Пс 152"_qs << u"В Псалтыри 151 псалом."_qs;
+        QTest::newRow("psalm's verses") << u"Пс 22:33"_qs << u"В псалме 22 — 6 стихов."_qs;
+        QTest::newRow("one-chapter book") << u"Иуд 26"_qs << u"В книге «Послание Иуды» одна глава, 25 стихов."_qs;
+        QTest::newRow("one-chapter book's verse 0")
+            << u"3 Ин 0"_qs << u"В книге «Третье послание Иоанна» одна глава, 15 стихов."_qs;
+        QTest::newRow("one-chapter book's range to 0")
+            << u"Иуд 3-0"_qs << u"В книге «Послание Иуды» одна глава, 25 стихов."_qs;
+        QTest::newRow("one-chapter book's chapter 2") << u"Иуд 2:1"_qs << u"В книге «Послание Иуды» 1 глава."_qs;
+        QTest::newRow("2 Chronicles")
+            << u"2 Пар 38"_qs << u"В книге «Вторая книга Паралипоменон» 36 глав и Молитва Манассии (2 Пар 37)."_qs;
+        QTest::newRow("the Prayer's verses") << u"Мол Ман 16"_qs << u"Молитва Манассии — 15 стихов."_qs;
+        QTest::newRow("huge number") << u"Ин 99999999999999:1"_qs << u"В книге «Евангелие от Иоанна» 21 глава."_qs;
+        QTest::newRow("backwards") << u"Быт 1:5-3"_qs
+                                   << u"Конец отрывка (Быт 1:3) стоит раньше его начала (Быт 1:5)."_qs;
+        QTest::newRow("backwards chapters")
+            << u"Быт 3-1"_qs << u"Конец отрывка (Быт 1) стоит раньше его начала (Быт 3)."_qs;
+        QTest::newRow("no book") << u"3:16"_qs
+                                 << u"В ссылке нет названия книги: напишите его перед главой, например «Ин 3:16»."_qs;
+        QTest::newRow("empty") << u"  "_qs
+                               << u"Напишите место: книгу, главу и стих, например «Ин 3:16» или «Пс 22»."_qs;
+        QTest::newRow("unknown name")
+            << u"Иоаг 3:16"_qs
+            << u"Нет книги «Иоаг». Похожие: Ин (Евангелие от Иоанна), Иов (Книга Иова), Ис (Книга пророка Исайи)."_qs;
+        QTest::newRow("nothing near")
+            << u"Щщщщщщ 1"_qs
+            << u"Нет книги «Щщщщщщ». Книгу называют, как в оглавлении, или коротко: Быт, Пс, Мф, Ин, 1 Кор."_qs;
+        QTest::newRow("many books")
+            << u"Посл 1"_qs
+            << u"Название «Посл» подходит к нескольким книгам: Посл Иер, Иак, Иуд, Рим, Гал, Еф и другим. Напишите его полнее."_qs;
+        QTest::newRow("ambiguous") << u"Фл 1:1"_qs
+                                   << u"Название «Фл» подходит к нескольким книгам: Флп, Флм. Напишите его полнее."_qs;
+        QTest::newRow("long text without a reference")
+            << QString(200000, u'а')
+            << u"Нет книги «"_qs + QString(30, u'а')
+                   + u"…». Книгу называют, как в оглавлении, или коротко: Быт, Пс, Мф, Ин, 1 Кор."_qs;
+    }
+    void errors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const ReferenceParse parsed = ParseReference(text);
+        QVERIFY2(!parsed.ok(), qPrintable(describe(parsed.reference)));
+        QCOMPARE(parsed.error, message);
+    }
+
+    // Every name of the table, every title, and every short name with a verse and written as
+    // typed in other ways, names its own book.
+    void everyBooksNames()
+    {
+        FillBookTitles();
+        for (int book = 1; book <= BookCount; ++book) {
+            const QStringList names = TableNames(book);
+            QCOMPARE(names.front(), ShortName(book));
+            QStringList typed = names;
+            typed << PlainTitle(book) << BookTitles[book - 1];
+            typed << ShortName(book) + u'.' << ShortName(book).toUpper();
+            if (ShortName(book).front().isDigit())
+                typed << ShortName(book).remove(u' ');
+            for (QString name : typed) {
+                int chapter = 0;
+                if (const qsizetype at = name.indexOf(u'@'); at >= 0) {
+                    chapter = name.mid(at + 1).toInt();
+                    name.truncate(at);
+                }
+                const BookNameMatch match = FindBookByName(name);
+                QVERIFY2(match.book == book && match.chapter == chapter,
+                         qPrintable(QStringLiteral("%1 names %2, not %3").arg(name).arg(match.book).arg(book)));
+            }
+            const ReferenceParse parsed = ParseReference(ShortName(book) + u" 1:1"_qs);
+            QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+            QCOMPARE(describe(parsed.reference), describe(ref(book, 1, 1)));
+        }
+        QCOMPARE(FindBookByName(u"Ио").books, (QList<int>{21, 36, 39, 54}));
+    }
+
+    void shortForm_data()
+    {
+        QTest::addColumn<Reference>("reference");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("verse") << ref(54, 3, 16) << u"Ин 3:16"_qs;
+        QTest::newRow("verses") << ref(1, 1, 1, 1, 5) << u"Быт 1:1–5"_qs;
+        QTest::newRow("across chapters") << ref(1, 1, 31, 2, 3) << u"Быт 1:31–2:3"_qs;
+        QTest::newRow("chapter") << ref(22, 22) << u"Пс 22"_qs;
+        QTest::newRow("chapters") << ref(1, 1, 0, 3, 0) << u"Быт 1–3"_qs;
+        QTest::newRow("book") << ref(21) << u"Иов"_qs;
+        QTest::newRow("digit") << ref(64, 13, 4) << u"1 Кор 13:4"_qs;
+        QTest::newRow("one-chapter book") << ref(62, 1, 3) << u"Иуд 1:3"_qs;
+        QTest::newRow("Prayer of Manasseh") << ref(14, 37, 5) << u"Мол Ман 5"_qs;
+        QTest::newRow("Prayer's verses") << ref(14, 37, 1, 37, 15) << u"Мол Ман 1–15"_qs;
+        QTest::newRow("into the Prayer") << ref(14, 36, 23, 37, 1) << u"2 Пар 36:23–37:1"_qs;
+    }
+    void shortForm()
+    {
+        QFETCH(Reference, reference);
+        QFETCH(QString, written);
+        QCOMPARE(FormatReference(reference), written);
+        // What is written reads back as the same place.
+        const ReferenceParse parsed = ParseReference(written);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(describe(parsed.reference), describe(reference));
+    }
+
+    void positions()
+    {
+        int start = -1, end = -1;
+        const VerseMap &john = VerseMap::forBook(54);
+        QVERIFY(ReferencePositions(ref(54, 3, 16), start, end));
+        QCOMPARE(start, john.at(john.find(3, 16)).start);
+        QCOMPARE(end, john.at(john.find(3, 16)).end);
+        QVERIFY(BookTexts::text(54).mid(start, end - start).startsWith(u"16 "));
+        QVERIFY(ReferencePositions(ref(54, 3, 16, 4, 2), start, end));
+        QCOMPARE(end, john.at(john.find(4, 2)).end);
+        QVERIFY(ReferencePositions(ref(54, 3), start, end));
+        QCOMPARE(start, john.chapterStart(3));
+        QCOMPARE(end, start);
+        QVERIFY(ReferencePositions(ref(54), start, end));
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 0);
+        QVERIFY(!ReferencePositions(ref(54, 22, 1), start, end));
+        QVERIFY(!ReferencePositions(ref(0, 1, 1), start, end));
+
+        // A selection's verses, from its first character to its last.
+        const VerseSpan &v16 = john.at(john.find(3, 16));
+        const VerseSpan &v17 = john.at(john.find(3, 17));
+        QCOMPARE(describe(ReferenceForSelection(54, v16.start + 5, v16.end - 2)), describe(ref(54, 3, 16)));
+        QCOMPARE(describe(ReferenceForSelection(54, v16.start, v17.end)), describe(ref(54, 3, 16, 3, 17)));
+        // Up to the next verse's start, but not into it: still one verse.
+        QCOMPARE(describe(ReferenceForSelection(54, v16.start, v17.start)), describe(ref(54, 3, 16)));
+        QCOMPARE(describe(ReferenceForSelection(54, v16.start, v16.start)), describe(ref(54, 3, 16)));
+    }
+
+    // A megabyte of numbers and would-be names: the first failure is the one reported, and
+    // a reference at the very end is still found.
+    void anyLength()
+    {
+        QString text;
+        while (text.size() < 1'000'000)
+            text += u"Ио 1 Фл 2:3 , - 4 абв "_qs;
+        const ReferenceParse parsed = ParseReference(text);
+        QVERIFY(parsed.error.startsWith(u"Название «Ио» подходит к нескольким книгам"));
+        QCOMPARE(describe(ParseReference(text + u"Ин 3:16"_qs).reference), describe(ref(54, 3, 16)));
+    }
+};
+
+QTEST_MAIN(TestReference)
+#include "tst_reference.moc"

@@ -1,0 +1,318 @@
+// "Перейти к месту" among the program's real windows: Ctrl+L, a reference typed and Enter
+// select exactly that verse near the top of the view, not under the search dialog; a
+// reference that names no place is answered and nothing moves; copy with the reference;
+// back and forward over jumps, tree openings and search hits.
+#include "BookTexts.h"
+#include "Catalogue.h"
+#include "ContentsTree.h"
+#include "FindDialog.h"
+#include "Forms.h"
+#include "GBEdit.h"
+#include "GoToDialog.h"
+#include "ReadingState.h"
+#include "Reference.h"
+#include "RichView.h"
+#include "Startup.h"
+#include "TForm1.h"
+#include "VerseMap.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+class TestGoToPlace : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TarvelWindows> windows;
+    TGoToForm *place = nullptr;
+    RichView *view = nullptr;
+
+    void activateMainWindow()
+    {
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        view->setFocus();
+    }
+
+    // Ctrl+L, the reference pasted into the edit line, Enter.
+    void goTo(const QString &reference)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form1, Qt::Key_L,
+                        Qt::ControlModifier);
+        QVERIFY(place->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), place);
+        QCOMPARE(QApplication::focusWidget(), place->E);
+        place->E->setText(reference);
+        QTest::keyClick(place->E, Qt::Key_Return);
+        if (!place->isVisible())
+            QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    }
+
+    // The text of a verse in the view, as the map has it.
+    static QString verseText(int book, int chapter, int verse)
+    {
+        const VerseMap &map = VerseMap::forBook(book);
+        const VerseSpan &span = map.at(map.find(chapter, verse));
+        return BookTexts::text(book).mid(span.start, span.end - span.start);
+    }
+
+    // Where the selection starts, in the view's coordinates.
+    int selectionTop() const
+    {
+        QTextCursor at(view->document());
+        at.setPosition(view->textCursor().selectionStart());
+        return view->cursorRect(at).top();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        windows = createWindows();
+        place = windows->placeForm.get();
+        view = Form1->r;
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void cleanup()
+    {
+        place->hide();
+        windows->form2->hide();
+    }
+
+    // Ctrl+L opens the small window with the last text selected; Enter selects exactly
+    // the verse, from its number to the end of its text, near the top, focus in the view.
+    void goingToAVerseSelectsIt()
+    {
+        activateMainWindow();
+        goTo(u"Ин 3:16"_qs);
+        QVERIFY(!place->isVisible());
+        QCOMPARE(Form1->windowTitle(), u"Евангелие от Иоанна"_qs);
+        QCOMPARE(ReadingState.CurrentCode.str(), u"Ioan"_qs);
+        QCOMPARE(ReadingState.CurrentBook, 54);
+        QCOMPARE(view->selText(), verseText(54, 3, 16));
+        QVERIFY(view->selText().startsWith(u"16 "));
+        QCOMPARE(QApplication::focusWidget(), view);
+        const int line = view->fontMetrics().height();
+        QVERIFY2(selectionTop() >= 0 && selectionTop() < 4 * line, qPrintable(QString::number(selectionTop())));
+
+        // Ctrl+C copies the verse as it is.
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), verseText(54, 3, 16));
+
+        // The window opens again with the last reference selected.
+        QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::activeWindow(), place);
+        QCOMPARE(place->windowTitle(), u"Перейти к месту"_qs);
+        QCOMPARE(place->E->selectedText(), u"Ин 3:16"_qs);
+        // Escape closes it, and nothing moves.
+        QTest::keyClick(place->E, Qt::Key_Escape);
+        QVERIFY(!place->isVisible());
+        QCOMPARE(view->selText(), verseText(54, 3, 16));
+    }
+
+    // A range is selected from its first number to the end of its last verse; a chapter puts
+    // the caret at its heading; a psalm beyond 150 and the Prayer of Manasseh are found.
+    void rangesChaptersAndBooks()
+    {
+        activateMainWindow();
+        goTo(u"Быт 1:31–2:3"_qs);
+        const VerseMap &genesis = VerseMap::forBook(1);
+        QCOMPARE(view->selStart(), genesis.at(genesis.find(1, 31)).start);
+        QCOMPARE(view->selStart() + view->selLength(), genesis.at(genesis.find(2, 3)).end);
+
+        goTo(u"Пс 22"_qs);
+        QCOMPARE(Form1->windowTitle(), u"Псалтырь"_qs);
+        QCOMPARE(view->selLength(), 0);
+        QCOMPARE(view->selStart(), VerseMap::forBook(22).chapterStart(22));
+        QVERIFY(selectionTop() >= 0 && selectionTop() < 4 * view->fontMetrics().height());
+
+        goTo(u"Пс 151:1"_qs);
+        QCOMPARE(view->selText(), verseText(22, 151, 1));
+
+        goTo(u"Мол Ман 1"_qs);
+        QCOMPARE(Form1->windowTitle(), u"Вторая книга Паралипоменон"_qs);
+        QCOMPARE(view->selText(), verseText(14, 37, 1));
+
+        goTo(u"Иов"_qs);
+        QCOMPARE(Form1->windowTitle(), u"Книга Иова"_qs);
+        QCOMPARE(view->selStart(), 0);
+        QCOMPARE(view->selLength(), 0);
+    }
+
+    // A place deep in a book just loaded is shown before the book above it is laid out; what
+    // was left out comes back while the text stays still, or at once when the selection is
+    // set from elsewhere.
+    void theTextAboveComesBack()
+    {
+        const auto allShown = [this] {
+            for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+                if (!block.isVisible())
+                    return false;
+            return true;
+        };
+        activateMainWindow();
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 118:105"_qs);
+        const int top = selectionTop();
+        QTRY_VERIFY(!view->isRevealing());
+        QVERIFY(allShown());
+        QVERIFY2(qAbs(selectionTop() - top) <= 1,
+                 qPrintable(QStringLiteral("%1, was %2").arg(selectionTop()).arg(top)));
+        QCOMPARE(view->selText(), verseText(22, 118, 105));
+        view->verticalScrollBar()->setValue(0);
+        QVERIFY(view->cursorForPosition(QPoint(0, 0)).position() < 10);
+
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 118:105"_qs);
+        view->setSelStart(3);
+        QVERIFY(!view->isRevealing());
+        QVERIFY(allShown());
+    }
+
+    // A reference that names no place is answered in the window, which stays; nothing moves.
+    void errorsMoveNothing()
+    {
+        activateMainWindow();
+        goTo(u"Ин 3:16"_qs);
+        const QString before = view->selText();
+        goTo(u"Ин 22"_qs);
+        QVERIFY(place->isVisible());
+        QVERIFY(place->M->isVisible());
+        QCOMPARE(place->M->text(), u"В книге «Евангелие от Иоанна» 21 глава."_qs);
+        QCOMPARE(place->E->selectedText(), u"Ин 22"_qs);
+        QCOMPARE(view->selText(), before);
+        // Typing again clears the answer.
+        QTest::keyClick(place->E, Qt::Key_Backspace);
+        QVERIFY(!place->M->isVisible());
+        place->E->setText(u"Иоаг 3"_qs);
+        QTest::keyClick(place->E, Qt::Key_Return);
+        QVERIFY(place->M->text().startsWith(u"Нет книги «Иоаг». Похожие: Ин (Евангелие от Иоанна)"));
+        QCOMPARE(view->selText(), before);
+    }
+
+    // The search dialog stays on top: the place goes below it, not under it.
+    void notUnderTheSearchDialog()
+    {
+        activateMainWindow();
+        QWidget *search = windows->form2.get();
+        search->show();
+        const QPoint viewTop = view->viewport()->mapToGlobal(QPoint(0, 0));
+        search->move(viewTop + QPoint(10, 0));
+        QTRY_COMPARE(search->frameGeometry().top(), viewTop.y());
+        activateMainWindow();
+        goTo(u"Пс 118:105"_qs);
+        QCOMPARE(view->selText(), verseText(22, 118, 105));
+        const int top = view->viewport()->mapToGlobal(QPoint(0, selectionTop())).y();
+        QVERIFY2(top > search->frameGeometry().bottom(),
+                 qPrintable(QStringLiteral("%1 <= %2").arg(top).arg(search->frameGeometry().bottom())));
+    }
+
+    // Opened over a main window that stands mostly off the screen, the window still comes
+    // up whole on the screen.
+    void staysOnTheScreen()
+    {
+        const QPoint designed = Form1->pos();
+        const QRect area = Form1->screen()->availableGeometry();
+        Form1->move(area.right() - 150, area.bottom() - 120);
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+        // The window and its caption; the thin border of a frame may lie off the edge.
+        QTRY_VERIFY2(area.contains(place->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(place->geometry().x())
+                                                                      .arg(place->geometry().y())
+                                                                      .arg(place->geometry().width())
+                                                                      .arg(place->geometry().height())));
+        QTest::keyClick(place->E, Qt::Key_Escape);
+        Form1->move(designed);
+    }
+
+    // Ctrl+Shift+C: the selected text, then its reference in the short form.
+    void copyWithReference()
+    {
+        activateMainWindow();
+        goTo(u"Ин 3:16"_qs);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), verseText(54, 3, 16) + u" (Ин 3:16)"_qs);
+        QVERIFY(QApplication::clipboard()->text().endsWith(u"жизнь вечную. (Ин 3:16)"));
+
+        // A part of a verse counts for the verse; verses across chapters for the range.
+        view->setSelStart(view->selStart() + 3);
+        view->setSelLength(10);
+        const QString part = view->selText();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), part + u" (Ин 3:16)"_qs);
+
+        goTo(u"Быт 1:1-5"_qs);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QApplication::clipboard()->text().endsWith(u" (Быт 1:1–5)"));
+        goTo(u"Быт 1:31-2:3"_qs);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QApplication::clipboard()->text().endsWith(u" (Быт 1:31–2:3)"));
+        // Lines of the text come out as lines.
+        QVERIFY(QApplication::clipboard()->text().contains(u'\n'));
+        QVERIFY(!QApplication::clipboard()->text().contains(QChar::LineSeparator));
+    }
+
+    // Alt+Left and Alt+Right, and the mouse's back and forward buttons, over jumps, tree
+    // openings and search hits.
+    void backAndForward()
+    {
+        activateMainWindow();
+        goTo(u"Ин 3:16"_qs);
+        goTo(u"Быт 1:1"_qs);
+        const QString genesis = view->selText();
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(Form1->windowTitle(), u"Евангелие от Иоанна"_qs);
+        QCOMPARE(view->selText(), verseText(54, 3, 16));
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(view->selText(), genesis);
+        QTest::mouseClick(view->viewport(), Qt::BackButton, {}, QPoint(20, 20));
+        QCOMPARE(view->selText(), verseText(54, 3, 16));
+        QTest::mouseClick(view->viewport(), Qt::ForwardButton, {}, QPoint(20, 20));
+        QCOMPARE(view->selText(), genesis);
+        // Nothing further forward: it stays.
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(view->selText(), genesis);
+
+        // An opening from the tree, and back to the verse before it, scrolled as it was.
+        const int scrolled = view->verticalScrollBar()->value();
+        const auto nodes = Form1->T->findItems(BookTitles[61 - 1], Qt::MatchExactly | Qt::MatchRecursive);
+        Form1->T->setCurrentItem(nodes.first());
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->windowTitle(), BookTitles[61 - 1]);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(view->selText(), genesis);
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+
+        // A search hit: back goes to where the reader was before "Найти".
+        goTo(u"Ин 3:16"_qs);
+        view->setSelStart(view->selStart());
+        const int caret = view->selStart();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        TForm2 *search = windows->form2.get();
+        search->E->setText(u"мир"_qs);
+        search->B1->click();
+        QVERIFY(view->selStart() > caret);
+        QCOMPARE(view->selText(), u"мир"_qs);
+        search->hide();
+        activateMainWindow();
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(view->selStart(), caret);
+        QCOMPARE(view->selLength(), 0);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(view->selText(), genesis);
+    }
+};
+
+QTEST_MAIN(TestGoToPlace)
+#include "tst_gotoplace.moc"
