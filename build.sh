@@ -7,10 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# To build and run: the toolchain, Qt 6, the fonts the books are shown in, and the
-# certificates for downloading the text of the books when it is not on the machine.
+# To build and run: the toolchain, Qt 6, the fonts the books are shown in, the
+# certificates for downloading the text of the books when it is not on the machine, and
+# the Russian stemmer and dictionary the concordance's word forms are grouped with.
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
-          fonts-liberation2 fonts-dejavu-core ca-certificates qt6-wayland)
+          fonts-liberation2 fonts-dejavu-core ca-certificates qt6-wayland
+          libstemmer-dev libhunspell-dev hunspell-ru)
 # To test as well: a virtual X server and input, the package tools and validators, clang
 # (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime).
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file

@@ -2,6 +2,7 @@
 #include "Startup.h"
 
 #include "About.h"
+#include "ConcordanceWindow.h"
 #include "Errors.h"
 #include "FindDialog.h"
 #include "Forms.h"
@@ -14,6 +15,7 @@ TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    concordance.reset();
     if (form1)
         form1->PlaceForm = nullptr;
     placeForm.reset();
@@ -40,8 +42,13 @@ std::unique_ptr<TarvelWindows> createWindows()
     windows->placeForm = std::make_unique<TGoToForm>();
     windows->placeForm->setAttribute(Qt::WA_QuitOnClose, false);
     windows->form1->PlaceForm = windows->placeForm.get();
+    // After the others: it sets up its keys and menu command in the main window and the
+    // find dialog.
+    windows->concordance = std::make_unique<ConcordanceWindow>();
+    windows->concordance->setAttribute(Qt::WA_QuitOnClose, false);
     for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
-                            static_cast<QWidget *>(windows->placeForm.get())})
+                            static_cast<QWidget *>(windows->placeForm.get()),
+                            static_cast<QWidget *>(windows->concordance.get())})
         windows->screenFit.watch(window);
     return windows;
 }

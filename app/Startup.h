@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class ConcordanceWindow;
 class TarvelApplication;
 class TForm1;
 class TForm2;
@@ -19,14 +20,16 @@ struct TarvelWindows
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TGoToForm> placeForm;  // "Перейти к месту", handed to Form1
+    std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", made last, hidden
     ScreenFit screenFit;                   // keeps the windows on the screen
 
     TarvelWindows();
-    ~TarvelWindows();  // destroys the place window, Form3, then Form2, then Form1
+    ~TarvelWindows();  // destroys the concordance's window, the place window, Form3, then Form2, then Form1
 };
 
 // Creates Form1 (which fills the book titles), then Form2 and Form3 hidden, and sets
-// the program-wide references; then the window "Перейти к месту", hidden, for Form1. Throws when a window cannot be created.
+// the program-wide references; then the window "Перейти к месту", hidden, for Form1, and
+// the concordance's window, hidden. Throws when a window cannot be created.
 std::unique_ptr<TarvelWindows> createWindows();
 
 // Creates the windows with `create`, shows the main window and runs the event loop.

@@ -6,6 +6,9 @@
 #   books      tools/bookgen: one RTF document per book              resource :/books/NAME
 #   booktexts  tools/booktext: each document's plain text (UTF-16)   resource :/booktexts/NAME
 #   versemaps  tools/booktext, the same step: each book's verse map   resource :/versemaps/NAME
+#   foldedtexts, wordforms
+#              tools/wordforms: the concordance's folded texts        resource :/foldedtexts/NAME
+#              and word-form table                                    resource :/wordforms/forms
 #   one resource, rcc's binary form of all kinds, linked as read-only data into every program
 #              that links tarvel_books and registered at start-up (content/BookResource.cpp)
 #
@@ -154,6 +157,20 @@ tarvel_book_data_step(texts KINDS booktexts versemaps READS books TOOL tarvel-bo
     COMMAND $<TARGET_FILE:tarvel-booktext> --in "${TARVEL_books_DIR}" --out "${TARVEL_booktexts_DIR}"
             --maps "${TARVEL_versemaps_DIR}" ${TARVEL_BOOK_NAMES}
     COMMENT "Reading the plain text and the verse map of the ${TARVEL_BOOK_COUNT} book documents")
+
+# foldedtexts, wordforms: what the concordance ("Поиск по Библии") searches, made from the
+# plain texts: each book's folded text, and the word forms grouped with the Russian
+# Snowball stemmer and the stems of the hunspell dictionary (tools/wordforms).
+set(TARVEL_HUNSPELL_DICT "/usr/share/hunspell/ru_RU" CACHE FILEPATH
+    "The Russian hunspell dictionary (without .aff/.dic) the word forms are grouped with")
+tarvel_book_data_kind(foldedtexts FOLDER foldedtexts)
+tarvel_book_data_kind(wordforms FILE wordforms/forms)
+tarvel_book_data_step(wordforms KINDS foldedtexts wordforms READS booktexts TOOL tarvel-wordforms
+    DEPENDS "${TARVEL_HUNSPELL_DICT}.aff" "${TARVEL_HUNSPELL_DICT}.dic"
+    COMMAND $<TARGET_FILE:tarvel-wordforms> --texts "${TARVEL_booktexts_DIR}" --folded "${TARVEL_foldedtexts_DIR}"
+            --forms "${TARVEL_wordforms_FILES}" --aff "${TARVEL_HUNSPELL_DICT}.aff"
+            --dic "${TARVEL_HUNSPELL_DICT}.dic" ${TARVEL_BOOK_NAMES}
+    COMMENT "Folding the plain texts and grouping their word forms")
 
 # The one resource: every kind, uncompressed (the program reads the bytes in place), in
 # rcc's binary form. It is not compiled as C++: an assembler file includes it whole

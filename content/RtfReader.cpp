@@ -232,7 +232,10 @@ public:
         parse();
         flushBytes();
         flush();
-        m_cursor.setBlockFormat(blockFormat(m_state.paragraph));
+        // A last paragraph without \par has the properties in force where the root group
+        // closed; the empty block after a closing \par is no paragraph of the document and
+        // takes none.
+        m_cursor.setBlockFormat(blockFormat(m_cursor.atBlockStart() ? ParagraphState{} : m_rootParagraph));
         m_cursor.endEditBlock();
     }
 
@@ -370,6 +373,8 @@ private:
         m_starred = false;
         if (m_stack.empty())
             return true;
+        if (m_stack.size() == 1)
+            m_rootParagraph = m_state.paragraph;
         const Destination closed = m_state.destination;
         m_state = m_stack.back();
         m_stack.pop_back();
@@ -1086,6 +1091,7 @@ private:
 
     GroupState m_state;
     std::vector<GroupState> m_stack;
+    ParagraphState m_rootParagraph;    // the paragraph properties where the root group closed
     int m_skip = 0;            // characters still to skip after \u
     int m_codePage = 1252;
     int m_defaultFont = 0;

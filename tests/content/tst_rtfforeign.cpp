@@ -90,6 +90,16 @@ private slots:
             << document("\\mac{\\fonttbl{\\f1\\fcharset85 G;}}\\f1", R"(\'b0\'e1)") << u"Αα"_qs;
         QTest::newRow("cpg beats fcharset")
             << document("\\ansi\\ansicpg1252{\\fonttbl{\\f1\\fcharset204\\cpg1253 G;}}\\f1", R"(\'e1)") << u"α"_qs;
+        // The ISO-8859 parts by their numbers 28590 + N, part 14 included, whose number Qt
+        // knows by the ISO name only.
+        QTest::newRow("28592 ISO-8859-2") << document("\\ansi\\ansicpg28592", R"(\'a1\'b3\'e8)") << u"Ąłč"_qs;
+        QTest::newRow("28595 ISO-8859-5") << document("\\ansi\\ansicpg28595", R"(\'bc\'d8\'e0\'a1\'f1)")
+                                          << u"МирЁё"_qs;
+        QTest::newRow("28597 ISO-8859-7") << document("\\ansi\\ansicpg28597", R"(\'c1\'e2\'a4)") << u"Αβ€"_qs;
+        QTest::newRow("28604 ISO-8859-14") << document("\\ansi\\ansicpg28604", R"(\'a1\'a4\'e9)") << u"ḂĊé"_qs;
+        QTest::newRow("28605 ISO-8859-15") << document("\\ansi\\ansicpg28605", R"(\'a4\'bd\'e9)") << u"€œé"_qs;
+        QTest::newRow("ISO font in a 1251 document")
+            << document("\\ansi\\ansicpg1251{\\fonttbl{\\f1\\cpg28595 K;}}\\f0", R"(\'e0{\f1 \'e0})") << u"ар"_qs;
         QTest::newRow("no converter reads as Latin-1") << document("\\ansi\\ansicpg4242", R"(\'e9\'80)")
                                                        << u"\u00E9\u0080"_qs;
     }
@@ -98,6 +108,28 @@ private slots:
     {
         QFETCH(QByteArray, rtf);
         QFETCH(QString, expected);
+        QCOMPARE(plainText(rtf), expected);
+    }
+
+    // A font of character set 2 is a symbol font whatever its name: in a label its glyph is a
+    // bullet; in running text its bytes keep the document's code page, as it has none of its own.
+    void symbolFonts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("label") << QByteArray(R"({\listtext\f3\'a7\tab}a\par)") << u"•\ta\u2029"_qs;
+        QTest::newRow("pn bullet in the font") << QByteArray(R"({\*\pn\pnlvlblt\pnf3{\pntxtb\'a7}}b\par)")
+                                               << u"•\tb\u2029"_qs;
+        QTest::newRow("label in a text font") << QByteArray(R"({\listtext\f1\'b7\tab}c\par)") << u"·\tc\u2029"_qs;
+        QTest::newRow("running text") << QByteArray(R"({\f3 \'e0\'a7}\'e0)") << u"а§а"_qs;
+    }
+
+    void symbolFonts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        const QByteArray rtf = R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f1\froman\fcharset204 Times Cyr;})"
+                               R"({\f3\fnil\fcharset2 Marlett;}}\f1 )" + body + '}';
         QCOMPARE(plainText(rtf), expected);
     }
 

@@ -223,6 +223,39 @@ private slots:
         QCOMPARE(f[4].lineHeightType(), int(QTextBlockFormat::SingleHeight));
     }
 
+    // The last paragraph of a document that ends without \par keeps its properties: those
+    // in force where the root group closes. The empty block after a closing \par (as every
+    // book has) takes none.
+    void lastParagraph_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");  // of the last block
+        QTest::addColumn<qreal>("indent");   // its left margin in pixels
+        const int left = Qt::AlignLeft, centre = Qt::AlignHCenter;
+        QTest::newRow("centred") << QByteArray(R"({\rtf1\qc centred})") << u"centred"_qs << centre << 0.0;
+        QTest::newRow("indented") << QByteArray(R"({\rtf1\li1500 x})") << u"x"_qs << left << 100.0;
+        QTest::newRow("after other paragraphs")
+            << QByteArray(R"({\rtf1\pard\qr a\par\pard\qc\li300 b})") << u"a\u2029b"_qs << centre << 20.0;
+        QTest::newRow("text in a group") << QByteArray(R"({\rtf1\qc\li300{\b b}})") << u"b"_qs << centre << 20.0;
+        QTest::newRow("set in a group that closed") << QByteArray(R"({\rtf1 {\qc\li300 a}})") << u"a"_qs << left << 0.0;
+        QTest::newRow("empty block after the last par")
+            << QByteArray(R"({\rtf1\qc\li300 a\par})") << u"a\u2029"_qs << left << 0.0;
+    }
+
+    void lastParagraph()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(qreal, indent);
+        const auto doc = RtfReader::read(rtf);
+        QCOMPARE(doc->toRawText(), text);
+        const QTextBlockFormat last = doc->lastBlock().blockFormat();
+        QCOMPARE(int(last.alignment() & Qt::AlignHorizontal_Mask), alignment);
+        QCOMPARE(last.leftMargin(), indent);
+    }
+
     void unreadable_data()
     {
         QTest::addColumn<QByteArray>("rtf");

@@ -24,6 +24,9 @@ private slots:
         QTest::newRow("underscore is no word character") << latin << u"CAT"_qs << 0 << 100 << true << true << 17;
         QTest::newRow("word at the very end") << latin << u"cat"_qs << 18 << 100 << true << true << 21;
         QTest::newRow("word at the very start") << latin << u"Cat"_qs << 0 << 3 << true << true << 0;
+        // A candidate that is no whole word may overlap the one that is.
+        QTest::newRow("overlapping whole-word candidates")
+            << u"ba a a"_qs << u"a a"_qs << 0 << 100 << false << true << 3;
 
         const QString cyr = u"Ёж ёжик, ЕЖ ежи. Ёлка"_qs;
         QTest::newRow("ё finds Ё without case") << cyr << u"ёж"_qs << 0 << 100 << false << false << 0;

@@ -244,6 +244,61 @@ private slots:
         QCOMPARE(sizesOf(view->document()), original);
     }
 
+    // The largest size is a limit that counting does not go past: however often the text was
+    // made larger, one step down from it is the step below it.
+    void upperLimitHolds()
+    {
+        load(chapterRtf(5));
+        const Sizes original = sizesOf(view->document());
+        QList<int> percents{view->zoomPercent()};
+        while (view->zoomPercent() < RichView::MaxZoomPercent && percents.size() < 100) {
+            view->zoomIn();
+            percents << view->zoomPercent();
+        }
+        QCOMPARE(view->zoomPercent(), RichView::MaxZoomPercent);
+        const int below = percents[percents.size() - 2];
+        QVERIFY(below < RichView::MaxZoomPercent);
+        for (int i = 0; i < 10; ++i) {
+            view->zoomIn();
+            ctrlWheel(120);
+        }
+        QCOMPARE(view->zoomPercent(), RichView::MaxZoomPercent);
+        const Sizes top = sizesOf(view->document());
+        for (qsizetype i = 0; i < original.points.size(); ++i)
+            QCOMPARE(top.points[i], original.points[i] * RichView::MaxZoomPercent / 100);
+        view->zoomOut();
+        QCOMPARE(view->zoomPercent(), below);
+    }
+
+    // Line heights in pixels, minimum and fixed, grow with the text; a proportional one
+    // follows the font by itself and keeps its percentage. All come back exactly.
+    void lineHeightsScale()
+    {
+        load("{\\rtf1\\pard\\sl360 minimum\\par\\pard\\sl-400 fixed\\par\\pard\\sl312\\slmult1 proportional\\par}");
+        const auto heights = [this] {
+            QList<std::pair<int, qreal>> result;
+            for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+                result.push_back({b.blockFormat().lineHeightType(), b.blockFormat().lineHeight()});
+            return result;
+        };
+        const auto original = heights();
+        QCOMPARE(original.size(), 4);
+        QCOMPARE(original[0], std::make_pair(int(QTextBlockFormat::MinimumHeight), 24.0));
+        QCOMPARE(original[1], std::make_pair(int(QTextBlockFormat::FixedHeight), 400 / 15.0));
+        QCOMPARE(original[2], std::make_pair(int(QTextBlockFormat::ProportionalHeight), 130.0));
+
+        for (int i = 0; i < 3; ++i)
+            view->zoomIn();
+        const qreal factor = view->zoomPercent() / 100.0;
+        QVERIFY(factor > 1.2);
+        const auto zoomed = heights();
+        QCOMPARE(zoomed[0], std::make_pair(original[0].first, original[0].second * factor));
+        QCOMPARE(zoomed[1], std::make_pair(original[1].first, original[1].second * factor));
+        QCOMPARE(zoomed[2], original[2]);
+        view->resetZoom();
+        QCOMPARE(heights(), original);
+    }
+
     // At a large size: a find scrolls its hit into view, the mouse finds the right place,
     // copying gives the same text, and zooming keeps in view what was read.
     void workingAtAnySize()

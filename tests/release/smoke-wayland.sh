@@ -22,6 +22,11 @@ cleanup() {
 trap cleanup EXIT
 
 export XDG_RUNTIME_DIR=$runtime
+# In the sanitizer build: whole stacks for the leak checker, so that what the graphics
+# drivers that Qt's wayland platform loads keep to the end is known by its library.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 socket=tarvel-smoke
 weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
     >"$runtime/weston.log" 2>&1 &

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The text of the books fetched as the build does it, from file:// sources made here from
 # the real text: a folder and archives that are good, that hold a changed or missing file,
-# that point outside themselves; the cache kept for the next build; no source at all; and
-# the project's configure without text and with an archive named.
+# that point outside themselves; the cache kept for the next build; symbolic links in a
+# source and in the cache; no source at all; and the project's configure without text and
+# with an archive named.
 # Usage: fetch-scripture-test.sh SOURCE_DIR TEXT_DIR   (TEXT_DIR holds the 78 good files)
 set -euo pipefail
 src=$1
@@ -88,6 +89,15 @@ expect_ok "zip archive named by its path" "$work/cache-zip" "$work/flat.zip"
 expect_ok "kept cache, source gone" "$work/cache-folder" "file://$work/gone/"
 printf 'x' >>"$work/cache-folder/40-jonah.dat"
 expect_ok "spoilt cache fetched anew" "$work/cache-folder" "file://$work/good"
+
+# Symbolic links. A folder's linked file is fetched as a copy and checked like any other: the
+# cache holds plain files only, never a link whose target could change after the check. A
+# link found in the cache, even to a good file, is no file the fetch wrote: the cache is
+# fetched anew, and removing it leaves the link's target alone.
+expect_ok "symbolic link in a folder URL" "$work/cache-linked" "file://$work/linked"
+ln -sf "$work/good/40-jonah.dat" "$work/cache-folder/40-jonah.dat"
+expect_ok "symbolic link in the cache" "$work/cache-folder" "file://$work/good"
+cmp -s "$work/good/40-jonah.dat" "$text/40-jonah.dat" || fail "symbolic link in the cache: its target was changed"
 
 # Bad sources: stopped by the name of what is wrong, nothing kept.
 expect_refused "changed file, folder" "file://$work/changed" "sums in $sums: 23-psalms.dat."

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -154,6 +155,8 @@ private slots:
     void documents_data();
     void documents();
     void specialBooks();
+    void designTreatments_data();
+    void designTreatments();
     void sameAsGenerator();
     void conversion_data();
     void conversion();
@@ -357,6 +360,60 @@ void TestBookGen::specialBooks()
 
     // A New Testament book opens with its bold chapter number on a line of its own.
     QVERIFY(bookBody("MAT").contains("\\lang1049 {\\b 1}{\\line }{\\super 1 }{\\f17 "));
+}
+
+void TestBookGen::designTreatments_data()
+{
+    QTest::addColumn<int>("book");
+    for (int book = 1; book <= BookCount; ++book)
+        QTest::newRow(qPrintable(QString::number(book))) << book;
+}
+
+// The books that are laid out or treated in a way of their own, by the numbers and codes
+// the design gives them, not as the table of the books has them: a treatment the table
+// moves to another book fails here, in the table and in the documents made from it.
+void TestBookGen::designTreatments()
+{
+    QFETCH(int, book);
+    struct Treated
+    {
+        int book;
+        const char *code;
+        BookTreatment treatment;
+    };
+    static constexpr Treated Design[] = {
+        {20, "esf", BookTreatment::Passage},   {22, "psa", BookTreatment::Psalter},
+        {51, "Mat", BookTreatment::H1Style},   {52, "Mark", BookTreatment::H1Style},
+        {53, "Luka", BookTreatment::H1Style},  {54, "Ioan", BookTreatment::H1Style},
+        {55, "Dean", BookTreatment::H1Style},  {77, "Apok", BookTreatment::WideLines},
+    };
+    const auto treated = [book](BookTreatment treatment) {
+        return std::any_of(std::begin(Design), std::end(Design),
+                           [&](const Treated &t) { return t.book == book && t.treatment == treatment; });
+    };
+    const bool headings = book <= 50;  // the Old Testament has a heading for each chapter
+    for (const Treated &t : Design) {
+        if (t.book == book)
+            QCOMPARE(QByteArray(BookCodes[book - 1]), QByteArray(t.code));
+    }
+
+    const BookEntry &entry = BookTable[book - 1];
+    QCOMPARE(entry.layout == BookLayout::ChapterHeadings, headings);
+    for (BookTreatment treatment : {BookTreatment::Passage, BookTreatment::Psalter, BookTreatment::H1Style,
+                                    BookTreatment::WideLines})
+        QCOMPARE(entry.has(treatment), treated(treatment));
+
+    const QString name = QString::fromLatin1(BookCodes[book - 1]).toUpper();
+    const QByteArray doc = joined(readFile(QStringLiteral(TARVEL_BINARY_DIR "/books/") + name));
+    QVERIFY(!doc.isEmpty());
+    const QByteArray text = body(doc);
+    const QByteArray styles = doc.left(doc.size() - text.size());
+    QCOMPARE(occurrences(text, "\\outlinelevel1") > 0, headings);
+    QCOMPARE(styles.contains(" H1;}"), headings || treated(BookTreatment::H1Style));
+    QCOMPARE(styles.contains(" H5;}"), treated(BookTreatment::Passage));
+    QCOMPARE(text.startsWith("\\pard\\plain \\s17\\qj\\fi720"), treated(BookTreatment::Passage));
+    QCOMPARE(text.contains("{\\fs24\\f17 " + PsalmWord + "1\\par }"), treated(BookTreatment::Psalter));
+    QCOMPARE(text.contains("\\sl360"), treated(BookTreatment::WideLines));
 }
 
 // The build's documents are the generator's, byte for byte, and in catalogue order.

@@ -1,0 +1,357 @@
+// The concordance's search: each word of the query becomes a few anchors (the shared
+// beginnings of its forms), found with memmem in the folded text of each book; a hit that
+// starts a word and whose whole word is one of the forms is a match. Words are taken
+// rarest-looking first and each later word is looked for only in the verses still left.
+#include "Concordance.h"
+
+#include "TextFold.h"
+
+#include <algorithm>
+#include <cstring>
+
+int FoldedBook::toOriginal(int p) const
+{
+    return TextFold::toOriginal(marks.data(), int(marks.size()), p);
+}
+
+int ConcordanceCorpus::verseTextStart(int book, int index) const
+{
+    const ConcordanceVerse v = verse(book, index);
+    const QStringView all = text(book);
+    int p = v.start;
+    while (p < v.end && all[p].isDigit())
+        ++p;
+    while (p < v.end && all[p].isSpace())
+        ++p;
+    return p;
+}
+
+QStringView ConcordanceCorpus::verseText(int book, int index) const
+{
+    const ConcordanceVerse v = verse(book, index);
+    const int from = verseTextStart(book, index);
+    return text(book).sliced(from, v.end - from).trimmed();
+}
+
+std::vector<std::pair<int, int>> ConcordanceResult::books() const
+{
+    std::vector<std::pair<int, int>> counts;
+    for (const ConcordanceHit &hit : verses) {
+        if (counts.empty() || counts.back().first != hit.book)
+            counts.emplace_back(hit.book, 0);
+        ++counts.back().second;
+    }
+    return counts;
+}
+
+namespace {
+// Forms sharing the first letters, found through their common beginning.
+struct Cluster
+{
+    QByteArrayView head;  // the first letters the forms share
+    QByteArrayView anchor;
+    std::vector<QByteArrayView> forms;
+};
+
+struct WordMatcher
+{
+    const ConcordanceWord *word = nullptr;
+    std::vector<QByteArrayView> forms;  // sorted; empty for a prefix
+    std::vector<Cluster> clusters;
+    int anchorLength = 0;  // of the shortest anchor: the longer, the fewer false hits
+};
+
+constexpr int ClusterLetters = 3;
+
+QByteArrayView commonStart(QByteArrayView a, QByteArrayView b)
+{
+    qsizetype n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return a.first(n);
+}
+
+WordMatcher makeMatcher(const ConcordanceWord &word, const WordForms &forms, bool allForms)
+{
+    WordMatcher m;
+    m.word = &word;
+    if (word.prefix) {
+        m.clusters.push_back({word.folded, word.folded, {}});
+        m.anchorLength = int(word.folded.size());
+        return m;
+    }
+    if (allForms && !word.folded.contains('-'))
+        forms.formsOf(word.folded, m.forms);
+    else
+        m.forms.push_back(word.folded);
+    // Sorted, forms with the same first letters stand together.
+    std::sort(m.forms.begin(), m.forms.end());
+    for (const QByteArrayView form : m.forms) {
+        const QByteArrayView head = form.first(std::min<qsizetype>(form.size(), ClusterLetters));
+        if (m.clusters.empty() || m.clusters.back().head != head) {
+            m.clusters.push_back({head, form, {}});
+        } else {
+            m.clusters.back().anchor = commonStart(m.clusters.back().anchor, form);
+        }
+        m.clusters.back().forms.push_back(form);
+    }
+    m.anchorLength = int(word.folded.size());
+    for (const Cluster &c : m.clusters)
+        m.anchorLength = std::min(m.anchorLength, int(c.anchor.size()));
+    return m;
+}
+
+class BookSearch
+{
+public:
+    BookSearch(const ConcordanceCorpus &corpus, int book, bool matchCase)
+        : corpus(corpus),
+          book(book),
+          folded(corpus.folded(book)),
+          bytes(folded.bytes),
+          text(corpus.text(book)),
+          matchCase(matchCase)
+    {}
+
+    struct Match
+    {
+        int verse;
+        int start;
+        int end;
+    };
+
+    // Matches of the term in the folded range [from, to), appended.
+    void findTerm(const std::vector<WordMatcher> &words, int from, int to, std::vector<Match> &out) const
+    {
+        std::size_t k = 0;  // the anchor word: the rarest-looking
+        for (std::size_t i = 1; i < words.size(); ++i)
+            if (words[i].anchorLength > words[k].anchorLength)
+                k = i;
+        for (const Cluster &cluster : words[k].clusters) {
+            const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
+            int p = from;
+            const auto n = int(cluster.anchor.size());
+            while (p + n <= to) {
+                const void *hit = memmem(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
+                if (!hit)
+                    break;
+                const int at = int(static_cast<const unsigned char *>(hit) - base);
+                p = at + 1;
+                if (at > 0 && TextFold::isLetter(base[at - 1]))
+                    continue;
+                int end = at + n;
+                while (end < bytes.size() && TextFold::isLetter(base[end]))
+                    ++end;
+                if (!wordMatches(words[k], cluster, at, end))
+                    continue;
+                int first = at, last = end;
+                if (!phraseAround(words, k, first, last))
+                    continue;
+                const int start = folded.toOriginal(first);
+                const int verse = corpus.verseAt(book, start);
+                if (verse < 0)
+                    continue;
+                out.push_back({verse, start, folded.toOriginal(last)});
+            }
+        }
+        std::sort(out.begin(), out.end(), [](const Match &a, const Match &b) { return a.start < b.start; });
+    }
+
+    // The folded position of a text position.
+    int toFolded(int position) const
+    {
+        // The k-th mark (from 0) stands at text position marks[k] + k.
+        int lo = 0, hi = int(folded.marks.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (folded.marks[std::size_t(mid)] + mid < position)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return position - lo;
+    }
+
+private:
+    bool caseFits(const ConcordanceWord &word, int start, int end) const
+    {
+        const int n = std::min<int>(end - start, int(word.shown.size()));
+        for (int i = 0; i < n; ++i)
+            if (!TextFold::sameCase(text[folded.toOriginal(start + i)], word.shown[i]))
+                return false;
+        return true;
+    }
+
+    bool wordMatches(const WordMatcher &m, const Cluster &cluster, int start, int end) const
+    {
+        if (!m.word->prefix) {
+            const QByteArrayView found = bytes.sliced(start, end - start);
+            if (std::find(cluster.forms.begin(), cluster.forms.end(), found) == cluster.forms.end())
+                return false;
+        }
+        return !matchCase || caseFits(*m.word, start, end);
+    }
+
+    // Any word of the matcher, for the other words of a phrase.
+    bool anyFormMatches(const WordMatcher &m, int start, int end) const
+    {
+        const QByteArrayView found = bytes.sliced(start, end - start);
+        if (m.word->prefix) {
+            if (!found.startsWith(m.word->folded))
+                return false;
+        } else if (!std::binary_search(m.forms.begin(), m.forms.end(), found)) {
+            return false;
+        }
+        return !matchCase || caseFits(*m.word, start, end);
+    }
+
+    // Widens [first, last), the match of words[k], over the phrase's other words, which must
+    // stand next to it with nothing but blanks and punctuation between (a verse number
+    // between them ends the phrase). False when they do not.
+    bool phraseAround(const std::vector<WordMatcher> &words, std::size_t k, int &first, int &last) const
+    {
+        const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
+        const int size = int(bytes.size());
+        for (std::size_t j = k + 1; j < words.size(); ++j) {
+            int s = last;
+            while (s < size && !TextFold::isLetter(base[s])) {
+                if (base[s] >= '0' && base[s] <= '9')
+                    return false;
+                ++s;
+            }
+            int e = s;
+            while (e < size && TextFold::isLetter(base[e]))
+                ++e;
+            if (e == s || !anyFormMatches(words[j], s, e))
+                return false;
+            last = e;
+        }
+        for (std::size_t j = k; j-- > 0;) {
+            int e = first;
+            while (e > 0 && !TextFold::isLetter(base[e - 1])) {
+                if (base[e - 1] >= '0' && base[e - 1] <= '9')
+                    return false;
+                --e;
+            }
+            int s = e;
+            while (s > 0 && TextFold::isLetter(base[s - 1]))
+                --s;
+            if (e == s || !anyFormMatches(words[j], s, e))
+                return false;
+            first = s;
+        }
+        return true;
+    }
+
+    const ConcordanceCorpus &corpus;
+    const int book;
+    const FoldedBook &folded;
+    const QByteArrayView bytes;
+    const QStringView text;
+    const bool matchCase;
+};
+
+// Below this many verses left, later words are looked for verse by verse.
+constexpr std::size_t FewVerses = 64;
+}  // namespace
+
+ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
+                             const ConcordanceOptions &options)
+{
+    ConcordanceResult result;
+    if (query.terms.empty())
+        return result;
+    std::vector<std::vector<WordMatcher>> terms;
+    for (const ConcordanceTerm &term : query.terms) {
+        std::vector<WordMatcher> words;
+        for (const ConcordanceWord &word : term.words)
+            words.push_back(makeMatcher(word, corpus.forms(), options.allForms));
+        terms.push_back(std::move(words));
+    }
+    const auto selectivity = [](const std::vector<WordMatcher> &term) {
+        int best = 0;
+        for (const WordMatcher &m : term)
+            best = std::max(best, m.anchorLength);
+        return best;
+    };
+    std::stable_sort(terms.begin(), terms.end(),
+                     [&](const auto &a, const auto &b) { return selectivity(a) > selectivity(b); });
+
+    const int last = options.lastBook > 0 ? std::min(options.lastBook, corpus.bookCount()) : corpus.bookCount();
+    std::vector<BookSearch::Match> matches, found;
+    std::vector<int> verses, next;
+    for (int book = std::max(1, options.firstBook); book <= last; ++book) {
+        const BookSearch search(corpus, book, options.matchCase);
+        matches.clear();
+        verses.clear();
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            found.clear();
+            if (t == 0) {
+                search.findTerm(terms[t], 0, int(corpus.folded(book).bytes.size()), found);
+            } else if (verses.size() <= FewVerses) {
+                for (const int v : verses) {
+                    const ConcordanceVerse range = corpus.verse(book, v);
+                    search.findTerm(terms[t], search.toFolded(range.start), search.toFolded(range.end), found);
+                }
+            } else {
+                search.findTerm(terms[t], 0, int(corpus.folded(book).bytes.size()), found);
+            }
+            next.clear();
+            for (const BookSearch::Match &m : found)
+                if (t == 0 || std::binary_search(verses.begin(), verses.end(), m.verse))
+                    if (next.empty() || next.back() != m.verse)
+                        next.push_back(m.verse);
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            verses.swap(next);
+            matches.insert(matches.end(), found.begin(), found.end());
+            if (verses.empty())
+                break;
+        }
+        if (verses.empty())
+            continue;
+        std::sort(matches.begin(), matches.end(), [](const BookSearch::Match &a, const BookSearch::Match &b) {
+            return a.verse != b.verse ? a.verse < b.verse : a.start < b.start;
+        });
+        auto m = matches.begin();
+        for (const int v : verses) {
+            while (m != matches.end() && m->verse < v)
+                ++m;
+            ConcordanceHit hit{book, v, int(result.matches.size()), 0};
+            for (; m != matches.end() && m->verse == v; ++m) {
+                // Words of two terms may overlap ("бог" and "бог*"): joined.
+                if (hit.matchCount > 0 && m->start <= result.matches.back().second) {
+                    result.matches.back().second = std::max(result.matches.back().second, m->end);
+                    continue;
+                }
+                result.matches.emplace_back(m->start, m->end);
+                ++hit.matchCount;
+            }
+            result.verses.push_back(hit);
+        }
+    }
+    return result;
+}
+
+QString russianPlural(int n, const QString &one, const QString &few, const QString &many)
+{
+    const int tens = n % 100, units = n % 10;
+    if (tens >= 11 && tens <= 14)
+        return many;
+    if (units == 1)
+        return one;
+    if (units >= 2 && units <= 4)
+        return few;
+    return many;
+}
+
+QString concordanceSummary(int verses, int books)
+{
+    if (verses == 0)
+        return QStringLiteral("Ничего не найдено");
+    return QStringLiteral("Найдено: %1 %2 в %3 %4")
+        .arg(verses)
+        .arg(russianPlural(verses, QStringLiteral("стих"), QStringLiteral("стиха"), QStringLiteral("стихов")))
+        .arg(books)
+        .arg(russianPlural(books, QStringLiteral("книге"), QStringLiteral("книгах"), QStringLiteral("книгах")));
+}

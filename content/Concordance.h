@@ -1,0 +1,86 @@
+// The Bible concordance: every verse that holds all the words of a query, found in the
+// books' folded plain texts without an index, with the places of the matching words.
+#pragma once
+
+#include "ConcordanceQuery.h"
+#include "WordForms.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// A book's folded text (TextFold) with the folded positions of its dropped marks.
+struct FoldedBook
+{
+    QByteArrayView bytes;
+    std::vector<int> marks;
+
+    int toOriginal(int p) const;
+};
+
+// One numbered verse: [start, end) in text positions, from its number to its end.
+struct ConcordanceVerse
+{
+    int chapter = 0;
+    int verse = 0;
+    int start = 0;
+    int end = 0;
+};
+
+// What the concordance searches: books numbered 1..bookCount(), each with its plain text,
+// its folded text and its verses; and the word forms of the whole text.
+class ConcordanceCorpus
+{
+public:
+    virtual ~ConcordanceCorpus() = default;
+    virtual int bookCount() const = 0;
+    virtual QStringView text(int book) const = 0;
+    virtual const FoldedBook &folded(int book) const = 0;
+    virtual int verseCount(int book) const = 0;
+    virtual ConcordanceVerse verse(int book, int index) const = 0;
+    // The verse holding the text position, -1 before the first.
+    virtual int verseAt(int book, int position) const = 0;
+    virtual const WordForms &forms() const = 0;
+
+    // The verse's text as a row shows it: without its number, trimmed.
+    QStringView verseText(int book, int index) const;
+    // Where that text starts.
+    int verseTextStart(int book, int index) const;
+};
+
+struct ConcordanceOptions
+{
+    bool allForms = true;    // "Все формы слова"
+    bool matchCase = false;  // "С учётом регистра"
+    int firstBook = 1;       // the scope, inclusive
+    int lastBook = 0;        // 0: the corpus's last book
+};
+
+struct ConcordanceHit
+{
+    int book = 0;
+    int verse = 0;  // index in the book's verses
+    int firstMatch = 0;
+    int matchCount = 0;
+};
+
+struct ConcordanceResult
+{
+    std::vector<ConcordanceHit> verses;  // in the order of the books and the text
+    // [start, end) text positions of the matching words, each verse's together, in order.
+    std::vector<std::pair<int, int>> matches;
+
+    // The books with hits, each with its count, in order.
+    std::vector<std::pair<int, int>> books() const;
+};
+
+ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
+                             const ConcordanceOptions &options);
+
+// Russian number agreement: the form for 1 (21, 31…), for 2–4 (22…), for the rest.
+QString russianPlural(int n, const QString &one, const QString &few, const QString &many);
+
+// The summary line: "Найдено: 159 стихов в 41 книге", "Ничего не найдено".
+QString concordanceSummary(int verses, int books);

@@ -1,0 +1,65 @@
+// ConcordanceWindow: "Поиск по Библии", the concordance's window. Not modal, beside the
+// main window: a query, its options, the summary line, the verses found and the books
+// that hold them. A verse opens in the main window with its matching words selected.
+#pragma once
+
+#include "Concordance.h"
+
+#include <QWidget>
+
+class ConcordanceModel;
+struct Reference;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPushButton;
+
+class ConcordanceWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Searches `corpus` (the program's books by default). Ctrl+Shift+F opens it from the
+    // main window, the find dialog and itself, and "Поиск по Библии…" from the main
+    // window's pop-up menu; both are set up here.
+    explicit ConcordanceWindow(const ConcordanceCorpus *corpus = nullptr, QWidget *parent = nullptr);
+    ~ConcordanceWindow() override;
+
+    // The scope's choices, in the order of the list.
+    enum Scope { WholeBible, OldTestament, NewTestament, ShownBook };
+
+    // Shows the window (brought back when minimised), in front, the query focused and
+    // selected.
+    void present();
+    // Runs the query in the field.
+    void search();
+    // Opens the verse of a row in the main window, its matching words selected.
+    void openRow(int row);
+    // Copies the selected rows.
+    void copyRows();
+
+    QLineEdit *query;
+    QPushButton *findButton;
+    QCheckBox *allForms;
+    QCheckBox *matchCase;
+    QComboBox *scope;
+    QLabel *summary;
+    QListView *results;
+    QListWidget *books;
+    ConcordanceModel *model;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void openPlace(const Reference &place);
+    void openText(int book, int start, int end);
+    void showBooks();
+    void chooseBook(int listRow);
+
+    const ConcordanceCorpus *m_corpus;
+    bool m_placed = false;
+};

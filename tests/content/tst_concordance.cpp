@@ -1,0 +1,322 @@
+// The concordance's query rules on small made-up books, its query parser, the word-form
+// table's look-ups and the summary's Russian number forms.
+#include "Concordance.h"
+#include "ConcordanceQuery.h"
+#include "TextFold.h"
+#include "WordForms.h"
+
+#include <QTest>
+
+namespace {
+// Books of numbered verses, one a paragraph, all in chapter 1; the word forms are given.
+class MadeUpCorpus : public ConcordanceCorpus
+{
+public:
+    MadeUpCorpus(const QList<QStringList> &books, const QByteArray &forms) : m_formsData(forms), m_forms(m_formsData)
+    {
+        for (const QStringList &verses : books) {
+            Book book;
+            for (int v = 0; v < verses.size(); ++v) {
+                const int start = int(book.text.size());
+                book.text += QString::number(v + 1) + u' ' + verses[v];
+                book.verses.push_back({1, v + 1, start, int(book.text.size())});
+                book.text += QChar(0x2029);
+            }
+            TextFold::Folded folded = TextFold::fold(book.text);
+            book.bytes = folded.bytes;
+            book.folded.marks = folded.marks;
+            m_books.push_back(std::move(book));
+        }
+        for (Book &book : m_books)
+            book.folded.bytes = book.bytes;
+    }
+    int bookCount() const override { return int(m_books.size()); }
+    QStringView text(int book) const override { return m_books[std::size_t(book - 1)].text; }
+    const FoldedBook &folded(int book) const override { return m_books[std::size_t(book - 1)].folded; }
+    int verseCount(int book) const override { return int(m_books[std::size_t(book - 1)].verses.size()); }
+    ConcordanceVerse verse(int book, int index) const override
+    {
+        return m_books[std::size_t(book - 1)].verses[std::size_t(index)];
+    }
+    int verseAt(int book, int position) const override
+    {
+        const auto &verses = m_books[std::size_t(book - 1)].verses;
+        for (std::size_t i = 0; i < verses.size(); ++i)
+            if (position >= verses[i].start && position < verses[i].end)
+                return int(i);
+        return -1;
+    }
+    const WordForms &forms() const override { return m_forms; }
+
+private:
+    struct Book
+    {
+        QString text;
+        QByteArray bytes;
+        FoldedBook folded;
+        std::vector<ConcordanceVerse> verses;
+    };
+    std::vector<Book> m_books;
+    QByteArray m_formsData;
+    WordForms m_forms;
+};
+
+QByteArray folded(const char *utf8)
+{
+    return TextFold::fold(QString::fromUtf8(utf8)).bytes;
+}
+
+// Two groups of forms, and the stem of the first for words not in the text.
+QByteArray madeUpForms()
+{
+    std::vector<WordForms::Entry> words;
+    for (const char *w : {"любовь", "любви", "любовью"})
+        words.push_back({folded(w), {"love"}});
+    for (const char *w : {"слово", "слова", "слову"})
+        words.push_back({folded(w), {"word"}});
+    return WordForms::build(words, {{folded("любов"), "love"}});
+}
+
+const MadeUpCorpus &corpus()
+{
+    static const MadeUpCorpus made(
+        {{QStringLiteral("В начале было слово, и слово было у Бога."),
+          QStringLiteral("Слово стало плотью; в конце было начало."), QStringLiteral("Ёлка и ель стоят; идёт дождь."),
+          QStringLiteral("Бо\u0301льшим стал ко\u0301ров двор."), QStringLiteral("Кто-то пришёл к Богу."),
+          QStringLiteral("Богатый купил слова.")},
+         {QStringLiteral("Любовь долготерпит, любовь милосердствует."),
+          QStringLiteral("Нет большей любви, как если кто положит душу."), QStringLiteral("СЛОВО в начале.")}},
+        madeUpForms());
+    return made;
+}
+
+// The verses found, as "book:verse".
+QStringList found(const ConcordanceResult &result)
+{
+    QStringList verses;
+    for (const ConcordanceHit &hit : result.verses)
+        verses << QStringLiteral("%1:%2").arg(hit.book).arg(hit.verse + 1);
+    return verses;
+}
+}  // namespace
+
+class ConcordanceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void queryRules_data();
+    void queryRules();
+    void matchesAreTheWordsInTheText();
+    void parser_data();
+    void parser();
+    void manyWordsAreCutAtOnce();
+    void formTable();
+    void damagedFormTableIsEmpty();
+    void summary_data();
+    void summary();
+};
+
+void ConcordanceTest::queryRules_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("allForms");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("firstBook");
+    QTest::addColumn<int>("lastBook");
+    QTest::addColumn<QStringList>("verses");
+    const auto row = [](const char *name, const char *query, bool forms, bool matchCase, QStringList verses,
+                        int first = 1, int last = 0) {
+        QTest::newRow(name) << QString::fromUtf8(query) << forms << matchCase << first << last << verses;
+    };
+    row("a word with its forms", "слово", true, false, {"1:1", "1:2", "1:6", "2:3"});
+    row("the exact word", "слово", false, false, {"1:1", "1:2", "2:3"});
+    row("case matched", "Слово", false, true, {"1:2"});
+    row("case matched, all capitals", "СЛОВО", false, true, {"2:3"});
+    row("every word, any order", "бога слово", false, false, {"1:1"});
+    row("a word missing from the verse", "слово дождь", false, false, {});
+    row("a phrase", "\"в начале\"", false, false, {"1:1", "2:3"});
+    row("a phrase in another order", "\"начале в\"", false, false, {});
+    row("a phrase with a word's forms", "\"было слова\"", true, false, {"1:1"});
+    row("an unclosed quote closes at the end", "\"в начале", false, false, {"1:1", "2:3"});
+    row("a prefix", "начал*", false, false, {"1:1", "1:2", "2:3"});
+    row("a prefix of a capitalised word", "бог*", false, false, {"1:1", "1:5", "1:6"});
+    row("whole words only", "бог", false, false, {});
+    row("ё typed as е", "елка", false, false, {"1:3"});
+    row("е typed as ё", "ёлка", false, false, {"1:3"});
+    row("ё in the text", "идет", false, false, {"1:3"});
+    row("stress mark in the text", "большим", false, false, {"1:4"});
+    row("stress mark in the query", "ко\u0301ров", false, false, {"1:4"});
+    row("a hyphenated word", "кто-то", false, false, {"1:5"});
+    row("a part of a hyphenated word", "кто", false, false, {"1:5", "2:2"});
+    row("the other part", "то", false, false, {"1:5"});
+    row("forms of a word in the text", "любовь", true, false, {"2:1", "2:2"});
+    row("forms of a word not in the text, by its stem", "любовию", true, false, {"2:1", "2:2"});
+    row("without forms", "любовь", false, false, {"2:1"});
+    row("first book only", "слово", true, false, {"1:1", "1:2", "1:6"}, 1, 1);
+    row("second book only", "слово", true, false, {"2:3"}, 2, 2);
+    row("punctuation and digits", "123 !! ,", true, false, {});
+    row("a star alone", "*", true, false, {});
+}
+
+void ConcordanceTest::queryRules()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, allForms);
+    QFETCH(bool, matchCase);
+    QFETCH(int, firstBook);
+    QFETCH(int, lastBook);
+    QFETCH(QStringList, verses);
+    ConcordanceOptions options;
+    options.allForms = allForms;
+    options.matchCase = matchCase;
+    options.firstBook = firstBook;
+    options.lastBook = lastBook;
+    QCOMPARE(found(findVerses(corpus(), ConcordanceQuery::parse(query), options)), verses);
+}
+
+// The places given for bold and for the selection are the words as the text has them,
+// stress marks included.
+void ConcordanceTest::matchesAreTheWordsInTheText()
+{
+    const auto words = [](const char *query) {
+        const ConcordanceResult result = findVerses(corpus(), ConcordanceQuery::parse(QString::fromUtf8(query)), {});
+        QStringList list;
+        for (const ConcordanceHit &hit : result.verses)
+            for (int i = 0; i < hit.matchCount; ++i) {
+                const auto [start, end] = result.matches[std::size_t(hit.firstMatch + i)];
+                list << corpus().text(hit.book).sliced(start, end - start).toString();
+            }
+        return list;
+    };
+    QCOMPARE(words("слово"), QStringList({"слово", "слово", "Слово", "слова", "СЛОВО"}));
+    QCOMPARE(words("ко\u0301ров большим"), QStringList({"Бо\u0301льшим", "ко\u0301ров"}));
+    QCOMPARE(words("\"в начале\""), QStringList({"В начале", "в начале"}));
+    QCOMPARE(words("кто-то"), QStringList({"Кто-то"}));
+}
+
+void ConcordanceTest::parser_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("terms");  // words as folded UTF-8, a phrase in quotes, a prefix with *
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("empty") << ""
+                           << "" << true;
+    QTest::newRow("blanks") << " \t\n"
+                            << "" << true;
+    QTest::newRow("words") << "Бог  есть,любовь"
+                           << "бог|есть|любовь" << false;
+    QTest::newRow("phrase") << "\"В начале\" было"
+                            << "\"в начале\"|было" << false;
+    QTest::newRow("one word in quotes is a word") << "\"слово\""
+                                                  << "слово" << false;
+    QTest::newRow("unclosed quote") << "а \"б в"
+                                    << "а|\"б в\"" << false;
+    QTest::newRow("prefix") << "благослов*"
+                            << "благослов*" << false;
+    QTest::newRow("star alone") << "* **"
+                                << "" << false;
+    QTest::newRow("hyphens join letters only") << "кто-то -а- б--в"
+                                               << "кто-то|а|б|в" << false;
+    QTest::newRow("stress marks dropped") << "бо\u0301льшим"
+                                          << "большим" << false;
+    QTest::newRow("digits and punctuation") << "3:16 — !"
+                                            << "" << false;
+    QTest::newRow("Latin and ё") << "Ёж Amen"
+                                 << "еж|amen" << false;
+}
+
+void ConcordanceTest::parser()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, terms);
+    QFETCH(bool, blank);
+    const ConcordanceQuery parsed = ConcordanceQuery::parse(query);
+    QStringList shown;
+    for (const ConcordanceTerm &term : parsed.terms) {
+        QStringList words;
+        for (const ConcordanceWord &word : term.words) {
+            QCOMPARE(word.shown.size(), word.folded.size());
+            words << QString::fromUtf8(TextFold::toUtf8(word.folded)) + QLatin1String(word.prefix ? "*" : "");
+        }
+        shown << (term.phrase ? u'"' + words.join(u' ') + u'"' : words.join(u' '));
+    }
+    QCOMPARE(shown.join(u'|'), terms);
+    QCOMPARE(parsed.blank, blank);
+}
+
+void ConcordanceTest::manyWordsAreCutAtOnce()
+{
+    QString pasted;
+    for (int i = 0; i < 200000; ++i)
+        pasted += QStringLiteral("слово ");
+    const ConcordanceQuery parsed = ConcordanceQuery::parse(pasted);
+    QCOMPARE(int(parsed.terms.size()), ConcordanceQuery::MaxWords);
+    QVERIFY(parsed.wordsIgnored);
+    QVERIFY(!ConcordanceQuery::parse(pasted.left(6 * 64)).wordsIgnored);
+    // A phrase of many words is cut in the same way.
+    const ConcordanceQuery phrase = ConcordanceQuery::parse(u'"' + pasted);
+    QCOMPARE(phrase.terms.size(), std::size_t(1));
+    QCOMPARE(int(phrase.terms[0].words.size()), ConcordanceQuery::MaxWords);
+}
+
+void ConcordanceTest::formTable()
+{
+    const QByteArray table = madeUpForms();
+    const WordForms forms(table);
+    const auto of = [&forms](const char *word) {
+        const QByteArray w = folded(word);
+        std::vector<QByteArrayView> list;
+        forms.formsOf(w, list);
+        QStringList shown;
+        for (const QByteArrayView f : list)
+            shown << QString::fromUtf8(TextFold::toUtf8(f));
+        shown.sort();
+        return shown;
+    };
+    QCOMPARE(of("слову"), QStringList({"слова", "слово", "слову"}));
+    QCOMPARE(of("любовию"), QStringList({"любви", "любовию", "любовь", "любовью"}));
+    QCOMPARE(of("дом"), QStringList({"дом"}));
+    QCOMPARE(WordForms::stem(folded("любовь")), folded("любов"));
+}
+
+void ConcordanceTest::damagedFormTableIsEmpty()
+{
+    const QByteArray table = madeUpForms();
+    for (qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(28), table.size() - 1}) {
+        const QByteArray damaged = table.left(cut);
+        QCOMPARE(WordForms(damaged).wordCount(), 0);
+    }
+    QByteArray wrongOffset = table;
+    wrongOffset[28 + 4] = char(0x7f);  // the second word's start, far past the pool
+    QCOMPARE(WordForms(wrongOffset).wordCount(), 0);
+    QCOMPARE(WordForms(table).wordCount(), 6);
+}
+
+void ConcordanceTest::summary_data()
+{
+    QTest::addColumn<int>("verses");
+    QTest::addColumn<int>("books");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << 0 << "Ничего не найдено";
+    QTest::newRow("1 1") << 1 << 1 << "Найдено: 1 стих в 1 книге";
+    QTest::newRow("2 2") << 2 << 2 << "Найдено: 2 стиха в 2 книгах";
+    QTest::newRow("5 5") << 5 << 5 << "Найдено: 5 стихов в 5 книгах";
+    QTest::newRow("11 11") << 11 << 11 << "Найдено: 11 стихов в 11 книгах";
+    QTest::newRow("12 14") << 12 << 14 << "Найдено: 12 стихов в 14 книгах";
+    QTest::newRow("21 21") << 21 << 21 << "Найдено: 21 стих в 21 книге";
+    QTest::newRow("24 3") << 24 << 3 << "Найдено: 24 стиха в 3 книгах";
+    QTest::newRow("111 1") << 111 << 1 << "Найдено: 111 стихов в 1 книге";
+    QTest::newRow("159 41") << 159 << 41 << "Найдено: 159 стихов в 41 книге";
+    QTest::newRow("1001 77") << 1001 << 77 << "Найдено: 1001 стих в 77 книгах";
+}
+
+void ConcordanceTest::summary()
+{
+    QFETCH(int, verses);
+    QFETCH(int, books);
+    QFETCH(QString, text);
+    QCOMPARE(concordanceSummary(verses, books), text);
+}
+
+QTEST_GUILESS_MAIN(ConcordanceTest)
+#include "tst_concordance.moc"

@@ -1,0 +1,151 @@
+// Word forms on the real text: for nouns whose case forms are written out by hand here,
+// the verses "Все формы слова" lists against the verses that hold one of those forms.
+#include "BibleCorpus.h"
+#include "TextFold.h"
+
+#include <QTest>
+
+#include <set>
+
+class WordFormsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void nounsWithTheirCaseForms();
+    void aWordNotInTheTextGoesByItsStem();
+};
+
+namespace {
+// Each noun and its case forms, singular and plural, as a grammar writes them (ё as е),
+// with the Church Slavonic forms the text uses (отче, любовию, матерь).
+const char *const Nouns[][2] = {
+    {"любовь", "любовь любви любовью любовию"},
+    {"отец", "отец отца отцу отцом отце отче отцы отцов отцам отцами отцах"},
+    {"день", "день дня дню днем дне дни дней дням днями днях"},
+    {"церковь", "церковь церкви церковью церквей церквам церквами церквах"},
+    {"огонь", "огонь огня огню огнем огне огни огней огням огнями огнях"},
+    {"дочь", "дочь дочери дочерью дочерей дочерям дочерями дочерях"},
+    {"мать", "мать матерь матери матерью матерей матерям матерями матерях"},
+    {"имя", "имя имени именем имена имен именам именами именах"},
+    {"сердце", "сердце сердца сердцу сердцем сердец сердцам сердцами сердцах"},
+    {"земля", "земля земли земле землю землею землей земель землям землями землях"},
+    {"небо", "небо неба небу небом небе небеса небес небесам небесами небесах"},
+    {"царь", "царь царя царю царем царе цари царей царям царями царях"},
+    {"город", "город города городу городом городе городов городам городами городах"},
+    {"народ", "народ народа народу народом народе народы народов народам народами народах"},
+    {"слово", "слово слова слову словом слове слов словам словами словах"},
+    {"рука", "рука руки руке руку рукою рукой рук рукам руками руках"},
+    {"дом", "дом дома дому домом доме домов домам домами домах"},
+    {"сын", "сын сына сыну сыном сыне сыны сынов сынам сынами сынах сыновья сыновей сыновьям сыновьями "
+            "сыновьях"},
+    {"брат", "брат брата брату братом брате братья братьев братьям братьями братьях"},
+    {"жена", "жена жены жене жену женою женой жен женам женами женах"},
+    {"душа", "душа души душе душу душою душой душ душам душами душах"},
+    {"вода", "вода воды воде воду водою водой вод водам водами водах"},
+    {"путь", "путь пути путем путей путям путями путях"},
+    {"ветер", "ветер ветра ветру ветром ветре ветры ветров ветрам ветрами ветрах"},
+    {"камень", "камень камня камню камнем камне камни камней камням камнями камнях"},
+    {"овца", "овца овцы овце овцу овцою овцой овец овцам овцами овцах"},
+    {"хлеб", "хлеб хлеба хлебу хлебом хлебе хлебы хлебов хлебам хлебами хлебах"},
+    {"пророк", "пророк пророка пророку пророком пророке пророки пророков пророкам пророками пророках"},
+    {"храм", "храм храма храму храмом храме храмы храмов храмам храмами храмах"},
+    {"ночь", "ночь ночи ночью ночей ночам ночами ночах"},
+};
+
+// Every verse of the Bible that holds one of the words, as (book, verse) pairs.
+std::set<std::pair<int, int>> versesHolding(const std::set<QByteArray> &words)
+{
+    const BibleCorpus &corpus = BibleCorpus::instance();
+    std::set<std::pair<int, int>> verses;
+    for (int book = 1; book <= corpus.bookCount(); ++book) {
+        const FoldedBook &folded = corpus.folded(book);
+        const QByteArray bytes = folded.bytes.toByteArray();
+        for (qsizetype i = 0; i < bytes.size();) {
+            if (!TextFold::isLetter(static_cast<unsigned char>(bytes[i]))) {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < bytes.size() && TextFold::isLetter(static_cast<unsigned char>(bytes[e])))
+                ++e;
+            if (words.count(bytes.mid(i, e - i)))
+                if (const int v = corpus.verseAt(book, folded.toOriginal(int(i))); v >= 0)
+                    verses.emplace(book, v);
+            i = e;
+        }
+    }
+    return verses;
+}
+}  // namespace
+
+void WordFormsTest::nounsWithTheirCaseForms()
+{
+    const BibleCorpus &corpus = BibleCorpus::instance();
+    QVERIFY2(corpus.forms().wordCount() > 10000, "the build stores the word forms");
+    qint64 relevant = 0, found = 0, foundRelevant = 0;
+    QStringList report, failed;
+    for (const auto &[noun, forms] : Nouns) {
+        std::set<QByteArray> words;
+        for (const QString &form : QString::fromUtf8(forms).split(u' '))
+            words.insert(TextFold::fold(form).bytes);
+        const std::set<std::pair<int, int>> truth = versesHolding(words);
+        const ConcordanceResult result = findVerses(corpus, ConcordanceQuery::parse(QString::fromUtf8(noun)),
+                                                    ConcordanceOptions());
+        qint64 hits = 0;
+        for (const ConcordanceHit &hit : result.verses)
+            hits += truth.count({hit.book, hit.verse});
+        const double recall = double(hits) / double(truth.size());
+        const double precision = result.verses.empty() ? 0 : double(hits) / double(result.verses.size());
+        report << QStringLiteral("%1 %2/%3 %4")
+                      .arg(QString::fromUtf8(noun))
+                      .arg(recall, 0, 'f', 3)
+                      .arg(precision, 0, 'f', 3)
+                      .arg(truth.size());
+        if (truth.size() < 10 || recall < 0.98 || precision < 0.90)
+            failed << report.back();
+        if (qEnvironmentVariableIsSet("TARVEL_FORMS_REPORT")) {
+            std::vector<QByteArrayView> grouped;
+            const QByteArray folded = TextFold::fold(QString::fromUtf8(noun)).bytes;
+            corpus.forms().formsOf(folded, grouped);
+            QStringList extra;
+            for (const QByteArrayView form : grouped)
+                if (!words.count(form.toByteArray()))
+                    extra << QString::fromUtf8(TextFold::toUtf8(form));
+            QStringList missing;
+            for (const QByteArray &form : words)
+                if (std::find(grouped.begin(), grouped.end(), QByteArrayView(form)) == grouped.end())
+                    missing << QString::fromUtf8(TextFold::toUtf8(form));
+            qInfo().noquote() << report.back() << "extra:" << extra.join(u' ') << "missing:" << missing.join(u' ');
+        }
+        relevant += qint64(truth.size());
+        found += qint64(result.verses.size());
+        foundRelevant += hits;
+    }
+    report << QStringLiteral("all %1/%2")
+                  .arg(double(foundRelevant) / double(relevant), 0, 'f', 4)
+                  .arg(double(foundRelevant) / double(found), 0, 'f', 4);
+    if (qEnvironmentVariableIsSet("TARVEL_FORMS_REPORT"))
+        qInfo().noquote() << report.back();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u", ")));
+    QVERIFY2(double(foundRelevant) / double(relevant) >= 0.99, qPrintable(report.join(u", ")));
+    QVERIFY2(double(foundRelevant) / double(found) >= 0.95, qPrintable(report.join(u", ")));
+}
+
+// "любовию" is not in the text: its stem finds the verses of любовь's forms.
+void WordFormsTest::aWordNotInTheTextGoesByItsStem()
+{
+    const BibleCorpus &corpus = BibleCorpus::instance();
+    const QByteArray absent = TextFold::fold(u"любовию").bytes;
+    QVERIFY(versesHolding({absent}).empty());
+    const std::set<std::pair<int, int>> truth = versesHolding(
+        {TextFold::fold(u"любовь").bytes, TextFold::fold(u"любви").bytes, TextFold::fold(u"любовью").bytes});
+    const ConcordanceResult result = findVerses(corpus, ConcordanceQuery::parse(u"любовию"), ConcordanceOptions());
+    std::size_t hits = 0;
+    for (const ConcordanceHit &hit : result.verses)
+        hits += truth.count({hit.book, hit.verse});
+    QCOMPARE(hits, truth.size());
+    QCOMPARE(result.verses.size(), truth.size());
+}
+
+QTEST_MAIN(WordFormsTest)
+#include "tst_wordforms.moc"

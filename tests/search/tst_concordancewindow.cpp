@@ -1,0 +1,252 @@
+// The concordance's window among the program's windows: its keys (Ctrl+Shift+F from each
+// window, Down from the query, Enter on a row, Ctrl+A and Ctrl+C), opening a verse and a
+// place, the summary, the books' counts and the rows as a screen reader gets them.
+#include "BibleCorpus.h"
+#include "Catalogue.h"
+#include "ConcordanceModel.h"
+#include "ConcordanceWindow.h"
+#include "FindDialog.h"
+#include "Forms.h"
+#include "ReadingState.h"
+#include "RichView.h"
+#include "Startup.h"
+#include "TForm1.h"
+#include "VerseMap.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+class TestConcordanceWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TarvelWindows> windows;
+    ConcordanceWindow *window = nullptr;
+
+    void searchFor(const QString &text)
+    {
+        window->query->setText(text);
+        QTest::keyClick(window->query, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        windows = createWindows();
+        window = windows->concordance.get();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void opensWithCtrlShiftFFromEachWindow()
+    {
+        const auto pressIn = [](QWidget *widget) {
+            QTest::keyClick(widget, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        QVERIFY(!window->isVisible());
+        pressIn(Form1->r);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Поиск по Библии"));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(QApplication::focusWidget(), window->query);
+        window->query->setText(QStringLiteral("слово"));
+        window->query->deselect();
+        window->hide();
+
+        Form1->N1Click(Form1->N1);  // the find dialog
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        pressIn(static_cast<TForm2 *>(Form2)->B1);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->query->selectedText(), QStringLiteral("слово"));
+        Form2->hide();
+
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->query->deselect();
+        window->results->setFocus();
+        pressIn(window->results);
+        QCOMPARE(QApplication::focusWidget(), window->query);
+        QCOMPARE(window->query->selectedText(), QStringLiteral("слово"));
+
+        // Minimised, it comes back.
+        window->setWindowState(Qt::WindowMinimized);
+        QVERIFY(window->isMinimized());
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        pressIn(Form1->r);
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->allForms->isChecked(), true);
+        QCOMPARE(window->matchCase->isChecked(), false);
+        QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
+    }
+
+    void popupMenuCommandComesLast()
+    {
+        const QList<QAction *> actions = Form1->PopupMenu1->actions();
+        QCOMPARE(actions.last()->text(), QStringLiteral("Поиск по Библии…"));
+        window->hide();
+        actions.last()->trigger();
+        QTRY_VERIFY(window->isVisible());
+    }
+
+    // Патмос stands once in the Bible, in Откр 1:9.
+    void downEnterOpensTheVerseWithTheWordSelected()
+    {
+        window->present();
+        searchFor(QStringLiteral("Патмос"));
+        QCOMPARE(window->summary->text(), QStringLiteral("Найдено: 1 стих в 1 книге"));
+        QCOMPARE(window->model->rowCount(), 1);
+        const QModelIndex row = window->model->index(0);
+        QCOMPARE(row.data(ConcordanceModel::ReferenceRole).toString(), QStringLiteral("Откр 1:9"));
+        const QString accessible = row.data(Qt::AccessibleTextRole).toString();
+        QVERIFY(accessible.startsWith(QStringLiteral("Откр 1:9 ")));
+        QVERIFY(accessible.contains(QStringLiteral("Патмос")));
+
+        window->query->setFocus();
+        QTest::keyClick(window->query, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), window->results);
+        QTest::keyClick(window->results, Qt::Key_Return);
+        QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[BookCount - 1]));
+        QCOMPARE(Form1->r->selText(), QStringLiteral("Патмос"));
+        const VerseMap &map = VerseMap::forBook(BookCount);
+        const VerseSpan &verse = map.at(map.indexAt(Form1->r->selStart()));
+        QCOMPARE(verse.chapter, 1);
+        QCOMPARE(verse.verse, 9);
+    }
+
+    void doubleClickOpensTheVerse()
+    {
+        window->scope->setCurrentIndex(ConcordanceWindow::NewTestament);
+        searchFor(QStringLiteral("\"в начале было Слово\""));
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        QCOMPARE(window->model->rowCount(), 1);
+        QCOMPARE(window->model->index(0).data(ConcordanceModel::ReferenceRole).toString(), QStringLiteral("Ин 1:1"));
+        QTest::qWait(0);  // the view lays out its rows
+        const QRect rect = window->results->visualRect(window->model->index(0));
+        QVERIFY(rect.isValid());
+        QTest::mouseClick(window->results->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(window->results->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(Form1->r->selText().toLower(), QStringLiteral("в начале было слово"));
+    }
+
+    void ctrlACtrlCCopiesReferenceTabText()
+    {
+        window->present();
+        searchFor(QStringLiteral("Патмос* Иоанн"));
+        QVERIFY(window->model->rowCount() >= 1);
+        searchFor(QStringLiteral("\"в начале\""));
+        const int rows = window->model->rowCount();
+        QVERIFY(rows > 5);
+        window->results->setFocus();
+        QTest::keyClick(window->results, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->results, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), rows);
+        QCOMPARE(lines.first().section(u'\t', 0, 0), QStringLiteral("Быт 1:1"));
+        for (int i = 0; i < rows; ++i) {
+            const ConcordanceHit &hit = window->model->hit(i);
+            const QString text = BibleCorpus::instance().verseText(hit.book, hit.verse).toString();
+            QCOMPARE(lines[i], window->model->index(i).data(ConcordanceModel::ReferenceRole).toString() + u'\t' + text);
+            QVERIFY(!text.front().isDigit());
+        }
+    }
+
+    void booksListFiltersTheRows()
+    {
+        searchFor(QStringLiteral("Господь"));
+        const int all = window->model->rowCount();
+        QVERIFY(all > 1000);
+        QVERIFY(window->books->count() > 40);
+        QCOMPARE(window->books->item(0)->text(), QStringLiteral("Все книги — %1").arg(all));
+        QCOMPARE(window->books->item(1)->text().section(u' ', 0, 0), QStringLiteral("Быт"));
+        window->books->setCurrentRow(1);
+        const int genesis = window->books->item(1)->text().section(u' ', -1).toInt();
+        QCOMPARE(window->model->rowCount(), genesis);
+        for (int i = 0; i < genesis; ++i)
+            QCOMPARE(window->model->index(i).data(ConcordanceModel::BookRole).toInt(), 1);
+        window->books->setCurrentRow(0);
+        QCOMPARE(window->model->rowCount(), all);
+    }
+
+    void nothingFoundIsSaidInTheSummary_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("no such word") << QStringLiteral("щъщыъы");
+        QTest::newRow("punctuation and digits") << QStringLiteral("12, 34 !");
+        QTest::newRow("a star") << QStringLiteral("*");
+    }
+
+    void nothingFoundIsSaidInTheSummary()
+    {
+        QFETCH(QString, query);
+        searchFor(query);
+        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено"));
+        QCOMPARE(window->model->rowCount(), 0);
+        QCOMPARE(window->books->count(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void emptyQueryDoesNothing()
+    {
+        searchFor(QStringLiteral("Патмос"));
+        searchFor(QStringLiteral("   "));
+        QCOMPARE(window->model->rowCount(), 1);
+    }
+
+    void longPasteIsCutAndSaidSo()
+    {
+        QString pasted;
+        for (int i = 0; i < 5000; ++i)
+            pasted += QStringLiteral("и ");
+        searchFor(pasted);
+        QVERIFY(window->summary->text().startsWith(QStringLiteral("Найдено: ")));
+        QVERIFY(window->summary->text().contains(QStringLiteral("первые 64")));
+    }
+
+    void referenceGoesThere()
+    {
+        searchFor(QStringLiteral("Ин 3:16"));
+        QCOMPARE(ReadingState.CurrentCode.str(), QStringLiteral("Ioan"));
+        const VerseMap &map = VerseMap::forBook(FindBookByCode(ReadingState.CurrentCode));
+        QCOMPARE(Form1->r->selStart(), map.at(map.find(3, 16)).start);
+        // Words that name no book are searched for; the number is no word.
+        searchFor(QStringLiteral("любовь 12"));
+        QVERIFY(window->summary->text().startsWith(QStringLiteral("Найдено: ")));
+    }
+
+    void shownBookScope()
+    {
+        window->scope->setCurrentIndex(ConcordanceWindow::ShownBook);
+        searchFor(QStringLiteral("любовь"));
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        const int shown = Form1->ShownBook();
+        QVERIFY(window->model->rowCount() > 0);
+        for (int i = 0; i < window->model->rowCount(); ++i)
+            QCOMPARE(window->model->hit(i).book, shown);
+    }
+
+    void escapeHidesIt()
+    {
+        window->present();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->query, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        window->present();
+        QVERIFY(window->isVisible());
+    }
+
+    void cleanupTestCase() { windows.reset(); }
+};
+
+QTEST_MAIN(TestConcordanceWindow)
+#include "tst_concordancewindow.moc"
