@@ -6,7 +6,22 @@
 #include "RichView.h"
 #include "TForm1.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 namespace bench {
+
+void answerBoxesWithOk(QTimer &answer)
+{
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+}
 
 bool FirstPaint::eventFilter(QObject *watched, QEvent *event)
 {

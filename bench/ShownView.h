@@ -7,6 +7,7 @@
 #include <QObject>
 
 
+class QTimer;
 class RichView;
 class TForm1;
 
@@ -21,6 +22,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// Presses OK on the modal box shown, at every turn of the event loop while `answer` runs.
+void answerBoxesWithOk(QTimer &answer);
 
 class ShownView
 {

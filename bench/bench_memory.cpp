@@ -43,12 +43,7 @@ void searchTheBibleForNothing(bench::ShownView &shown, TForm2 *dialog)
     dialog->CB2->setChecked(true);
     dialog->E->setText(QStringLiteral("щъщыъы"));
     QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    bench::answerBoxesWithOk(answer);
     dialog->B1Click(dialog->B1);
     if (ReadingState.CurrentBook != 78)
         qFatal("the search ended on book %d", int(ReadingState.CurrentBook));

@@ -75,12 +75,7 @@ double searchTheBible(bench::ShownView &shown, TForm2 *dialog, const QString &te
     shown.view()->document()->documentLayout()->documentSize();
     shown.settle();
     QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    bench::answerBoxesWithOk(answer);
     QElapsedTimer timer;
     timer.start();
     dialog->B1Click(dialog->B1);
