@@ -2,6 +2,8 @@
 # Sets up a Debian or Ubuntu machine for Тарвель and builds it.
 #   ./build.sh run    install what is missing, build, start the program
 #   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh windows  install what is missing, cross-build for 64-bit Windows (Qt too,
+#                     once, into a cache), test under Wine, write the installer and zip
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,8 +17,17 @@ PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
 # (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime).
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
                lintian clang openbox x11-utils weston)
+# For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
+# and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build
+# Debian's qt6-base source, and xclip to paste Cyrillic into the program under Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+                  wine wine64 nsis zip unzip imagemagick icoutils dpkg-dev ninja-build xz-utils
+                  xvfb xauth xdotool xclip fonts-liberation2 fonts-dejavu-core)
 BUILD_DIR=${TARVEL_BUILD_DIR:-build}
-JOBS=$(nproc 2>/dev/null || echo 2)
+WINDOWS_DIR=${TARVEL_WINDOWS_BUILD_DIR:-build-windows}
+# Qt for Windows is built once into this cache, outside the clone.
+QT_CACHE=${TARVEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvel}
+JOBS=${TARVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -55,6 +66,29 @@ install_clang_runtime() {
     if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
         install_missing "libclang-rt-$major-dev"
     fi
+}
+
+# Debian's source packages, which the Windows build takes qt6-base from: where the
+# archive's lists have no deb-src entries, a list of its own gets them, one for each deb
+# entry of Debian's archive (deb822 stanzas and one-line entries alike).
+enable_debian_sources() {
+    apt_update_once
+    apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base' && return 0
+    echo "Enabling Debian's source packages (deb-src) for qt6-base"
+    local stanzas lines file
+    stanzas=$(for file in /etc/apt/sources.list.d/*.sources; do
+                  [ -f "$file" ] || continue
+                  awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                       /(^|\n)Types: *deb *(\n|$)/ && /(^|\n)URIs:[^\n]*debian/ {
+                           sub(/(^|\n)Types: *deb *(\n|$)/, "\nTypes: deb-src\n"); sub(/^\n/, ""); print }' "$file"
+              done)
+    lines=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed -n 's/^deb \(.*debian.*\)$/deb-src \1/p' || true)
+    [ -n "$stanzas" ] && printf '%s\n' "$stanzas" | "${SUDO[@]}" tee /etc/apt/sources.list.d/tarvel-deb-src.sources >/dev/null
+    [ -n "$lines" ] && printf '%s\n' "$lines" | "${SUDO[@]}" tee /etc/apt/sources.list.d/tarvel-deb-src.list >/dev/null
+    "${SUDO[@]}" apt-get update -qq
+    apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base' ||
+        { echo "No source package qt6-base in the archive even with deb-src entries." >&2; exit 1; }
 }
 
 # build DIR [CMAKE OPTIONS...]
@@ -111,8 +145,13 @@ test)
     check_warning_flags "$fuzz_dir"
     echo "== all tests passed in $(( $(date +%s) - start )) s"
     ;;
+windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    enable_debian_sources
+    exec windows/build.sh "$WINDOWS_DIR" "$QT_CACHE" "$JOBS" "${SCRIPTURE_OPTIONS[@]}"
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows" >&2
     exit 2
     ;;
 esac

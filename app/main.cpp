@@ -2,8 +2,27 @@
 #include "Startup.h"
 #include "TarvelApplication.h"
 
+#ifdef Q_OS_WIN
+#include <vector>
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    // On Windows the text is drawn by DirectWrite (antialiased, the outlines at fractional
+    // sizes) rather than by Qt's default GDI engine there, unless QT_QPA_PLATFORM names a
+    // platform of its own. The option goes to Qt as its own command-line argument, so that
+    // nothing of it reaches the programs the links start.
+    static char platformOption[] = "-platform";
+    static char platformValue[] = "windows:fontengine=directwrite";
+    std::vector<char *> arguments(argv, argv + argc);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), {platformOption, platformValue});
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    TarvelApplication app(count, arguments.data());
+#else
     TarvelApplication app(argc, argv);
+#endif
     return runTarvel(app);
 }

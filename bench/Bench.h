@@ -7,6 +7,12 @@
 
 #include <malloc.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// windows.h first: psapi.h builds on its types.
+#include <psapi.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -47,6 +53,31 @@ inline double medianMs(int runs, const std::function<void()> &once)
     return median(std::move(times));
 }
 
+#ifdef Q_OS_WIN
+// The resident figures in kB as Windows counts them: "VmRSS" is the working set, "VmHWM"
+// the peak working set (GetProcessMemoryInfo).
+inline double statusKb(const char *field)
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    const QByteArray name(field);
+    if (name == "VmRSS")
+        return double(counters.WorkingSetSize) / 1024;
+    if (name == "VmHWM")
+        return double(counters.PeakWorkingSetSize) / 1024;
+    return 0;
+}
+
+// Windows cannot start the peak working set afresh: the heap goes back to the system and
+// the working set is trimmed, but the peak stays that of the whole run so far.
+inline void resetPeakRss()
+{
+    _heapmin();
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+}
+#else
 // A value in kB from /proc/self/status ("VmRSS", "VmHWM").
 inline double statusKb(const char *field)
 {
@@ -69,5 +100,6 @@ inline void resetPeakRss()
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
 }
+#endif
 
 } // namespace bench

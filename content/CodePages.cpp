@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 // Bytes 0x80 to 0xFF; a byte with no character in the code page reads as U+FFFD.
 constexpr char16_t Cp1251High[128] = {
@@ -77,7 +81,52 @@ const std::array<char16_t, 256> &CodePages::latin1()
     return Latin1Table;
 }
 
-QStringDecoder CodePages::decoder(int codePage)
+#ifdef Q_OS_WIN
+// Windows knows its code pages by number: MultiByteToWideChar does the work, ICU being
+// absent there.
+CodePages::Decoder::Decoder(int codePage)
+    : m_codePage(unsigned(codePage)), m_valid(codePage > 0 && IsValidCodePage(m_codePage))
+{
+    CPINFO info{};
+    m_doubleByte = m_valid && GetCPInfo(m_codePage, &info) && info.MaxCharSize == 2;
+}
+
+bool CodePages::Decoder::isValid() const
+{
+    return m_valid;
+}
+
+QString CodePages::Decoder::decode(QByteArrayView bytes)
+{
+    if (!m_valid || bytes.isEmpty())
+        return {};
+    int size = int(bytes.size());
+    // A lead byte without its trail byte is dropped, as Qt's converters do elsewhere;
+    // MultiByteToWideChar would make the code page's default character of it.
+    if (m_doubleByte) {
+        int i = 0;
+        while (i < size)
+            i += IsDBCSLeadByteEx(m_codePage, BYTE(bytes[i])) ? 2 : 1;
+        if (i > size)
+            --size;
+        if (size == 0)
+            return {};
+    }
+    const int length = MultiByteToWideChar(m_codePage, 0, bytes.data(), size, nullptr, 0);
+    if (length <= 0)
+        return QString(qsizetype(size), QChar::ReplacementCharacter);
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(m_codePage, 0, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data()), length);
+    return text;
+}
+
+CodePages::Decoder CodePages::decoder(int codePage)
+{
+    return Decoder(codePage);
+}
+#else
+namespace {
+QStringDecoder qtDecoder(int codePage)
 {
     QByteArray name;
     switch (codePage) {
@@ -115,6 +164,25 @@ QStringDecoder CodePages::decoder(int codePage)
     }
     return QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
 }
+} // namespace
+
+CodePages::Decoder::Decoder(int codePage) : m_decoder(qtDecoder(codePage)) {}
+
+bool CodePages::Decoder::isValid() const
+{
+    return m_decoder.isValid();
+}
+
+QString CodePages::Decoder::decode(QByteArrayView bytes)
+{
+    return m_decoder.decode(bytes);
+}
+
+CodePages::Decoder CodePages::decoder(int codePage)
+{
+    return Decoder(codePage);
+}
+#endif
 
 unsigned char CodePages::byteFor(int codePage, char32_t c)
 {

@@ -9,6 +9,21 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+// The first place of needle in haystack, or null: glibc's memmem where there is one; Windows
+// has none, and Qt's search stands in.
+const void *findBytes(const void *haystack, std::size_t size, const void *needle, std::size_t length)
+{
+#ifdef Q_OS_WIN
+    const QByteArrayView text(static_cast<const char *>(haystack), qsizetype(size));
+    const qsizetype at = text.indexOf(QByteArrayView(static_cast<const char *>(needle), qsizetype(length)));
+    return at < 0 ? nullptr : static_cast<const char *>(haystack) + at;
+#else
+    return memmem(haystack, size, needle, length);
+#endif
+}
+} // namespace
+
 int FoldedBook::toOriginal(int p) const
 {
     return TextFold::toOriginal(marks.data(), int(marks.size()), p);
@@ -132,7 +147,7 @@ public:
             int p = from;
             const auto n = int(cluster.anchor.size());
             while (p + n <= to) {
-                const void *hit = memmem(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
+                const void *hit = findBytes(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
                 if (!hit)
                     break;
                 const int at = int(static_cast<const unsigned char *>(hit) - base);

@@ -8,8 +8,8 @@
 //   The font table is read for names, family classes, character sets and code pages.
 // - Bytes decode in the code page of their font (\fcharset, \cpg) or of the document
 //   (\ansicpg, \mac, \pc, \pca): 1251 and 1252 through our tables, every other one through
-//   Qt's converters, double-byte characters from two bytes in a row; a code page Qt does
-//   not know reads as Latin-1.
+//   the system's converters, double-byte characters from two bytes in a row; a code page
+//   the system does not know reads as Latin-1.
 // - List labels show as the writer wrote them (\listtext, \pntext), or as a \pn
 //   description makes them when there is no such label; in a label, a glyph of a symbol
 //   font (Symbol, Wingdings) is a bullet.
@@ -964,8 +964,8 @@ private:
         return m_fontCodePage;
     }
 
-    // Makes m_table or m_decoder decode the given code page; one Qt knows no converter for
-    // reads as Latin-1, so that every byte still stays one character.
+    // Makes m_table or m_decoder decode the given code page; one the system has no converter
+    // for reads as Latin-1, so that every byte still stays one character.
     void useCodePage(int codePage)
     {
         if (codePage == m_decodedCodePage)
@@ -1102,8 +1102,8 @@ private:
     int m_fontCodePage = 0;
     int m_decodedCodePage = -1;        // the code page m_table or m_decoder decodes
     const std::array<char16_t, 256> *m_table = nullptr;
-    QStringDecoder *m_decoder = nullptr;
-    std::map<int, QStringDecoder> m_decoders;
+    CodePages::Decoder *m_decoder = nullptr;
+    std::map<int, CodePages::Decoder> m_decoders;
     QByteArray m_bytes;                // bytes for m_decoder, not yet decoded
 
     bool m_atGroupStart = false;       // nothing but the brace has been read in this group

@@ -13,7 +13,9 @@
 #include <QResource>
 #include <QtEndian>
 
+#ifdef TARVEL_HAVE_STEMMER
 #include <libstemmer.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -164,6 +166,10 @@ void WordForms::formsOf(QByteArrayView word, std::vector<QByteArrayView> &forms)
 
 QByteArray WordForms::stem(QByteArrayView word)
 {
+#ifndef TARVEL_HAVE_STEMMER
+    // Built without the stemmer (Windows): the word is its own stem.
+    return word.toByteArray();
+#else
     // The stemmer is made once and kept; everything runs on one thread.
     struct Deleter
     {
@@ -179,6 +185,7 @@ QByteArray WordForms::stem(QByteArrayView word)
         return word.toByteArray();
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(stemmed), sb_stemmer_length(stemmer.get()));
     return TextFold::fold(text).bytes;
+#endif
 }
 
 QByteArray WordForms::build(std::vector<Entry> words, std::vector<Stem> stems)

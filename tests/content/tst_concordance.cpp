@@ -161,6 +161,10 @@ void ConcordanceTest::queryRules_data()
 void ConcordanceTest::queryRules()
 {
     QFETCH(QString, query);
+#ifndef TARVEL_HAVE_STEMMER
+    if (QByteArray(QTest::currentDataTag()).contains("by its stem"))
+        QSKIP("built without the Snowball stemmer (Windows)");
+#endif
     QFETCH(bool, allForms);
     QFETCH(bool, matchCase);
     QFETCH(int, firstBook);
@@ -274,9 +278,13 @@ void ConcordanceTest::formTable()
         return shown;
     };
     QCOMPARE(of("слову"), QStringList({"слова", "слово", "слову"}));
+#ifdef TARVEL_HAVE_STEMMER  // a word not in the text, by its stem
     QCOMPARE(of("любовию"), QStringList({"любви", "любовию", "любовь", "любовью"}));
+#endif
     QCOMPARE(of("дом"), QStringList({"дом"}));
+#ifdef TARVEL_HAVE_STEMMER
     QCOMPARE(WordForms::stem(folded("любовь")), folded("любов"));
+#endif
 }
 
 void ConcordanceTest::damagedFormTableIsEmpty()

@@ -108,6 +108,13 @@ private slots:
     {
         QFETCH(QByteArray, rtf);
         QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+        // Windows decodes with its own tables (MultiByteToWideChar), not ICU's: its 28597
+        // predates the euro sign that ISO-8859-7:2003 put at A4, and it has no 28604.
+        const QByteArray tag(QTest::currentDataTag());
+        if (tag.startsWith("28597") || tag.startsWith("28604"))
+            QEXPECT_FAIL("", "Windows' table of this code page is not ICU's", Continue);
+#endif
         QCOMPARE(plainText(rtf), expected);
     }
 

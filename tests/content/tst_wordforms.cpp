@@ -134,6 +134,9 @@ void WordFormsTest::nounsWithTheirCaseForms()
 // "любовию" is not in the text: its stem finds the verses of любовь's forms.
 void WordFormsTest::aWordNotInTheTextGoesByItsStem()
 {
+#ifndef TARVEL_HAVE_STEMMER
+    QSKIP("built without the Snowball stemmer (Windows)");
+#endif
     const BibleCorpus &corpus = BibleCorpus::instance();
     const QByteArray absent = TextFold::fold(u"любовию").bytes;
     QVERIFY(versesHolding({absent}).empty());

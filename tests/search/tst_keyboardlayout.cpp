@@ -11,6 +11,13 @@
 #include <X11/XKBlib.h>
 #endif
 
+#ifdef Q_OS_WIN
+#include <algorithm>
+#include <vector>
+
+#include <windows.h>
+#endif
+
 class TestKeyboardLayout : public QObject
 {
     Q_OBJECT
@@ -38,8 +45,8 @@ class TestKeyboardLayout : public QObject
 private slots:
     void nothingHappensWithoutAnXServer()
     {
-        if (QGuiApplication::platformName() == u"xcb")
-            QSKIP("runs on a platform other than xcb");
+        if (QGuiApplication::platformName() == u"xcb" || QGuiApplication::platformName() == u"windows")
+            QSKIP("runs on a platform other than xcb and windows");
         QVERIFY(!KeyboardLayout::activateRussian());
         QVERIFY(!KeyboardLayout::activateRussian());
     }
@@ -72,6 +79,36 @@ private slots:
         QVERIFY(QString::fromLatin1(query.readAllStandardOutput()).contains(u"layout:     "_qs + layouts));
 #else
         QSKIP("built without X11");
+#endif
+    }
+
+    // On Windows: a Russian layout among the user's becomes the thread's layout, and the
+    // list of layouts stays as it was; without one nothing changes.
+    void installedRussianLayoutBecomesActive()
+    {
+#ifdef Q_OS_WIN
+        if (QGuiApplication::platformName() != u"windows")
+            QSKIP("needs the windows platform");
+        const auto layouts = [] {
+            std::vector<HKL> list(size_t(GetKeyboardLayoutList(0, nullptr)), nullptr);
+            list.resize(size_t(GetKeyboardLayoutList(int(list.size()), list.data())));
+            return list;
+        };
+        const auto isRussian = [](HKL layout) {
+            return PRIMARYLANGID(LANGID(reinterpret_cast<UINT_PTR>(layout) & 0xFFFF)) == LANG_RUSSIAN;
+        };
+        const std::vector<HKL> before = layouts();
+        QVERIFY(!before.empty());
+        const bool hasRussian = std::any_of(before.cbegin(), before.cend(), isRussian);
+        const HKL active = GetKeyboardLayout(0);
+        QCOMPARE(KeyboardLayout::activateRussian(), hasRussian);
+        QVERIFY(layouts() == before);
+        if (hasRussian)
+            QVERIFY(isRussian(GetKeyboardLayout(0)));
+        else
+            QCOMPARE(GetKeyboardLayout(0), active);
+#else
+        QSKIP("Windows only");
 #endif
     }
 };

@@ -121,6 +121,10 @@ struct SourceCopy
         for (const QString &name : sourceFiles()) {
             if (!QFile::copy(QDir(ScriptureDir).filePath(name), file(name)))
                 return false;
+            // The copy keeps the source's permissions; the cases change and remove it, which
+            // a read-only file forbids (on Windows, and to anyone but root elsewhere).
+            if (!QFile::setPermissions(file(name), QFile::ReadOwner | QFile::WriteOwner))
+                return false;
         }
         return true;
     }
