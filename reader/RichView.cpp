@@ -386,7 +386,9 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
     if (first.isValid() && first.blockNumber() > 0 && first.layout() && first.layout()->lineCount() == 0) {
         for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
             block.setVisible(false);
-        doc->markContentsDirty(0, first.position());
+        // The whole text is marked: a change marked before the place alone leaves the
+        // paragraphs after it, not laid out yet, without their lines for good.
+        doc->markContentsDirty(0, doc->characterCount());
         m_hiddenBlocks = first.blockNumber();
         m_hiddenIn = doc;
         m_revealRemainder = 0;
@@ -432,8 +434,17 @@ void RichView::revealStep()
     m_revealRemainder = shift - pixels;
     verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels);
     m_hiddenBlocks = from.blockNumber();
-    if (m_hiddenBlocks > 0)
+    if (m_hiddenBlocks > 0) {
         m_reveal->start(0);
+        return;
+    }
+    // All is shown again. The layout, interrupted at the place, never goes on by itself to
+    // the paragraphs after it that it had not reached: they get their lines now.
+    QTextBlock unlaid = shown;
+    while (unlaid.isValid() && unlaid.layout() && unlaid.layout()->lineCount() > 0)
+        unlaid = unlaid.next();
+    if (unlaid.isValid())
+        doc->markContentsDirty(unlaid.position(), doc->characterCount() - unlaid.position());
 }
 
 void RichView::revealAll()

@@ -176,6 +176,17 @@ private slots:
         view->setSelStart(3);
         QVERIFY(!view->isRevealing());
         QVERIFY(allShown());
+
+        // The text after the place is laid out too, at once where the place stands and
+        // the rest in the view's own time: a chapter shown is shown with its verses.
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Пс 22"_qs);
+        const QTextBlock heading = view->document()->findBlock(view->selStart());
+        QVERIFY(heading.next().isValid());
+        QVERIFY(heading.next().layout()->lineCount() > 0);
+        QTRY_VERIFY(view->document()->lastBlock().layout()->lineCount() > 0);
+        QVERIFY(view->cursorForPosition(QPoint(5, view->viewport()->height() - 5)).position() >
+                heading.position() + 200);
     }
 
     // A reference that names no place is answered in the window, which stays; nothing moves.
