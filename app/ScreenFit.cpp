@@ -27,6 +27,15 @@ QRect ScreenFit::fitted(const QRect &frame, const QRect &area)
     return {QPoint(x, y), size};
 }
 
+namespace {
+// On X11 a window whose frame equals its client area has not been framed by the window
+// manager yet (elsewhere the window system frames windows itself, or not at all).
+bool awaitsFrame(const QWidget *window)
+{
+    return window->frameGeometry() == window->geometry() && QGuiApplication::platformName() == u"xcb";
+}
+} // namespace
+
 void ScreenFit::fit(QWidget *window)
 {
     if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -36,7 +45,7 @@ void ScreenFit::fit(QWidget *window)
     // A window the window manager has not framed yet is given room for a frame of the
     // usual size, so that it does not first cover the whole screen, caption off the edge.
     // Its position is where that frame will go.
-    if (frame == client && QGuiApplication::platformName() == u"xcb") {
+    if (awaitsFrame(window)) {
         const qreal ratio = window->devicePixelRatioF();
         const auto logical = [ratio](int device) { return int(std::ceil(device / ratio)); };
         const QMargins guess(logical(4), logical(30), logical(4), logical(6));
@@ -96,8 +105,7 @@ void ScreenFit::fitWhileFraming(QWidget *window, int attempt)
         if (!w || !w->isVisible())
             return;
         fit(w);
-        const bool framed = w->frameGeometry() != w->geometry() || QGuiApplication::platformName() != u"xcb";
-        if (attempt + 1 < scheduled || !framed)
+        if (attempt + 1 < scheduled || awaitsFrame(w))
             fitWhileFraming(w, attempt + 1);
     });
 }
