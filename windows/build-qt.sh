@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=$1
 jobs=$2
 
-# Only what the program and its tests need: Core, Gui, Widgets, Test, the windows
+# Only what the program and its tests need: Core, Gui, Widgets, PrintSupport, Test, the windows
 # platform plugin and the windowsvista style. The dfsg tarball lacks src/3rdparty/wintab,
 # so tablet events are off; OpenGL is off through its input, so that no feature asks
 # for it. Direct2D stays: Qt's DirectWrite font database is built only with it. FreeType
@@ -21,7 +21,7 @@ QT_OPTIONS=(
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF
-    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_dbus=OFF
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
     -DFEATURE_system_freetype=OFF -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF -DFEATURE_pkg_config=OFF
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_sql_sqlite=OFF
