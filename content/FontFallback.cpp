@@ -1,11 +1,9 @@
 // Substitutes for the Windows faces of the documents ("Times New Roman", "Times New Roman
 // Cyr") and of the windows ("MS Sans Serif"). fontconfig knows the metric-compatible
 // Liberation faces for some of them but not the "Cyr" variants or the old bitmap face,
-// which would otherwise resolve to whatever the system's default is. On Windows a face
-// that exists only as a bitmap counts as missing.
+// which would otherwise resolve to whatever the system's default is.
 #include "FontFallback.h"
 
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <mutex>
@@ -23,9 +21,7 @@ constexpr Substitution Substitutions[] = {
     {"Times", {"Liberation Serif", "DejaVu Serif", nullptr}},
     {"Arial", {"Liberation Sans", "DejaVu Sans", nullptr}},
     {"Arial Cyr", {"Arial", "Liberation Sans", "DejaVu Sans"}},
-    // Windows' own outline face of like metrics first: where "MS Sans Serif" is the old
-    // bitmap face, which Windows' text engines do not draw, it stands in for it there.
-    {"MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"}},
+    {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans", nullptr}},
     {"Microsoft Sans Serif", {"Liberation Sans", "DejaVu Sans", nullptr}},
     {"MS Shell Dlg", {"Liberation Sans", "DejaVu Sans", nullptr}},
     {"MS Shell Dlg 2", {"Liberation Sans", "DejaVu Sans", nullptr}},
@@ -46,16 +42,6 @@ void FontFallback::install()
             }
             QFont::insertSubstitutions(QString::fromLatin1(s.family), list);
         }
-#ifdef Q_OS_WIN
-        // A face with no outlines (a bitmap .fon such as Wine's "MS Sans Serif") is drawn
-        // blank by DirectWrite: outline faces only, so that such a face counts as missing
-        // and its substitutes take its place. Fonts set with a family alone inherit this.
-        if (qGuiApp) {
-            QFont font = QGuiApplication::font();
-            font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::ForceOutline));
-            QGuiApplication::setFont(font);
-        }
-#endif
     });
 }
 

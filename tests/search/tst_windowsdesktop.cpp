@@ -1,6 +1,7 @@
 // The program on the windows platform (under Wine in the cross build's tests): its dialogs
 // and boxes are owned windows, which Windows gives no task bar button of their own and keeps
-// above their owner; the windows' face is drawn even where "MS Sans Serif" is a bitmap face.
+// above their owner; the windows' face is drawn with the program's text engine, also where
+// Wine's own fonts (with their "MS Sans Serif") are installed.
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GBEdit.h"
@@ -69,7 +70,8 @@ private slots:
     }
 
     // The captions in the design's face come out as letters, whatever the system's "MS Sans
-    // Serif" is: a bitmap face (Wine's fonts package has one) counts as missing.
+    // Serif" is: a face the engine cannot draw (a bitmap face, as Wine's fonts have one)
+    // must not be the one chosen.
     void windowsFaceIsDrawn()
     {
         QLabel label(u"Во всей Библии"_qs);
