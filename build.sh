@@ -19,10 +19,11 @@ TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpk
                lintian clang openbox x11-utils weston)
 # For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
 # and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build
-# Debian's qt6-base source, and xclip to paste Cyrillic into the program under Wine.
+# Debian's qt6-base source, xclip to paste Cyrillic into the program under Wine, and
+# Wine's own fonts, whose "MS Sans Serif" is a bitmap face the windows must not fall on.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
                   wine wine64 nsis zip unzip imagemagick icoutils dpkg-dev ninja-build xz-utils
-                  xvfb xauth xdotool xclip fonts-liberation2 fonts-dejavu-core)
+                  xvfb xauth xdotool xclip fonts-liberation2 fonts-dejavu-core fonts-wine)
 BUILD_DIR=${TARVEL_BUILD_DIR:-build}
 WINDOWS_DIR=${TARVEL_WINDOWS_BUILD_DIR:-build-windows}
 # Qt for Windows is built once into this cache, outside the clone.

@@ -240,8 +240,10 @@ void TForm1::N1Click(QObject *)
     if (Form2) {
         // Wayland has no windows on top of all others and no raising on request; tied to
         // the main window, the dialog stays above it, also when the main window is
-        // activated. The tie is made before the dialog's first showing.
-        if (!Form2->windowHandle() && QGuiApplication::platformName().startsWith(u"wayland")) {
+        // activated. On Windows the tie makes it an owned window, which has no task bar
+        // button of its own. The tie is made before the dialog's first showing.
+        const QString platform = QGuiApplication::platformName();
+        if (!Form2->windowHandle() && (platform.startsWith(u"wayland") || platform == u"windows")) {
             Form2->winId();
             Form2->windowHandle()->setTransientParent(windowHandle());
         }

@@ -17,6 +17,22 @@ QSize ConcordanceDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     return QSize(option.fontMetrics.averageCharWidth() * 60, option.fontMetrics.height() + Margin);
 }
 
+QColor ConcordanceDelegate::textColour(const QStyleOptionViewItem &option, const QStyle *style)
+{
+    // The colours of the window's state: a view in a window in the background, or one
+    // without the focus, is drawn as the style draws such a view.
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    if (!(option.state & QStyle::State_Selected))
+        return option.palette.color(group, QPalette::Text);
+    // The Windows Vista style paints a selected row of a list pale, under the text's own
+    // colour, whatever the palette's highlight: its rows are drawn the same way.
+    if (style && style->inherits("QWindowsVistaStyle"))
+        return option.palette.color(QPalette::Active, QPalette::Text);
+    return option.palette.color(group, QPalette::HighlightedText);
+}
+
 void ConcordanceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem background = option;
@@ -26,9 +42,8 @@ void ConcordanceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
-    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
-    painter->setPen(option.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(textColour(option, style));
     const QRect area = option.rect.adjusted(Margin, 0, -Margin, 0);
     painter->setClipRect(area);
 

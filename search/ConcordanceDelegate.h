@@ -13,4 +13,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The colour a row's text is drawn in: the style's own for a selected row in the
+    // window's state (active, inactive, disabled).
+    static QColor textColour(const QStyleOptionViewItem &option, const QStyle *style);
 };

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QWindow>
 
 
 namespace {
@@ -267,6 +268,12 @@ bool TForm2::continueAfterMiss()
     box.setWindowModality(Qt::ApplicationModal);
     // It must not open beneath the dialog, which stays on top.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // On Windows, owned by the dialog, it gets no task bar button of its own.
+    if (QGuiApplication::platformName() == u"windows" && windowHandle()) {
+        box.winId();
+        if (QWindow *window = box.windowHandle())
+            window->setTransientParent(windowHandle());
+    }
     // Closing the main window while the box is open answers it "Cancel".
     const QMetaObject::Connection closing = connect(Form1, &TForm1::closing, &box, &QMessageBox::reject);
     const int answer = box.exec();

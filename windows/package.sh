@@ -53,8 +53,16 @@ grep -q -- "--type=14 --name='MAINICON' --language=1049" <<< "$resources" || { e
     { echo "the icon is not one image of 32 x 32 in 16 colours" >&2; exit 1; }
 grep -q -- "--type=16 --name=1 --language=1049" <<< "$resources" || { echo "no Russian version block" >&2; exit 1; }
 version_text=$(wrestool -x --raw --type=16 "$stage/tarvel.exe" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n')
-for want in 041904E3 "$version" "Тарвель" "Священные книги Ветхого и Нового Завета" Translation; do
+for want in 041904E3 "$version" "Тарвель" "Священные книги Ветхого и Нового Завета" Translation \
+            "Разработчики проекта Тарвель" "GNU GPL 3" tarvel.exe; do
     grep -q -F -- "$want" <<< "$version_text" || { echo "the version block lacks \"$want\"" >&2; exit 1; }
+done
+# The manifest: the rights of whoever starts it, per-monitor DPI awareness, the Windows
+# versions it knows, the common controls of version 6.
+manifest=$(wrestool -x --raw --type=24 --name=1 "$stage/tarvel.exe")
+for want in 'level="asInvoker"' '<dpiAwareness' PerMonitorV2 '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+            Microsoft.Windows.Common-Controls; do
+    grep -q -F -- "$want" <<< "$manifest" || { echo "the manifest lacks $want" >&2; exit 1; }
 done
 
 # The licence with Windows' line ends, marked as UTF-8 for the installer and Notepad.
@@ -88,4 +96,8 @@ makensis -V2 -INPUTCHARSET UTF8 \
     -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files" -DUNFILES="$unfiles" \
     -DICON="$build/resources/tarvel.ico" -DLICENSE="$stage/LICENSE.txt" -DSIZE_KB="$size_kb" \
     -DOUTFILE="$out/$name-setup.exe" "$here/installer.nsi"
+# The installer asks Windows for no rights of its own (an install for all users starts
+# it again elevated).
+wrestool -x --raw --type=24 "$out/$name-setup.exe" | grep -q 'level="asInvoker"' ||
+    { echo "the installer asks for more than the user's own rights" >&2; exit 1; }
 ls -l "$out/$name-setup.exe" "$out/$name.zip"

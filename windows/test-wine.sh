@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer and the installed program under Wine on a virtual X server, in a private
 # Wine prefix: a silent install; the program started from where it was installed, a book
-# opened, a word found through the following books, the program closed by WM_CLOSE with
-# exit code 0; a silent uninstall, after which nothing of it is left.
+# opened, a word found through the following books, an uninstall refused while the program
+# runs, the program closed by WM_CLOSE with exit code 0; a silent uninstall, after which
+# nothing of it is left.
 #   windows/test-wine.sh SETUP_EXE WINEPREFIX [SCREENSHOT_DIR]
 # With SCREENSHOT_DIR, PNGs of the main window, the find dialog and About go there.
 set -euo pipefail
@@ -112,6 +113,20 @@ if [ -n "$shots" ]; then
     xdotool key Escape
     sleep 1
 fi
+
+echo "== no uninstall while the program runs"
+# In place (_?=), so that its exit code is the uninstaller's own, not that of the copy it
+# would start from the temporary folder.
+code=0
+wine_step 300 "$WINE" "$instdir/uninstall.exe" /S "_?=$location" || code=$?
+[ "$code" -ne 0 ] || fail "the uninstaller ended with 0 while the program ran"
+for file in tarvel.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+            styles/qwindowsvistastyle.dll LICENSE.txt; do
+    [ -f "$instdir/$file" ] || fail "the refused uninstall removed $file"
+done
+wine_step 60 "$WINE" reg query "$uninstall_key" /v InstallLocation >/dev/null ||
+    fail "the refused uninstall removed the uninstaller's entry"
+echo "refused with exit code $code, nothing removed"
 
 echo "== close by WM_CLOSE"
 # taskkill without /F posts WM_CLOSE to the program's windows, as Windows does at a close.
