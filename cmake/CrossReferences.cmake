@@ -13,22 +13,13 @@
 # name. There is no download of its own: no public address holds the verse counts beside
 # the data.
 
-set(TARVEL_CROSSREFS_DIR "" CACHE PATH
-    "Folder holding cross_references.txt and kjv-verse-counts.tsv (OpenBible.info, CC BY)")
-set(TARVEL_CROSSREFS_URL "" CACHE STRING
-    "URL (file:// too) of a folder or an archive holding the cross references, when no folder is there")
-set(TARVEL_CROSSREFS_SUMS "${CMAKE_SOURCE_DIR}/tools/crossrefs.sha256")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TARVEL_CROSSREFS_SUMS}")
-if(NOT DEFINED TARVEL_CROSSREFS_BESIDE)
-  get_filename_component(TARVEL_CROSSREFS_BESIDE "${CMAKE_SOURCE_DIR}/../shared/crossrefs" ABSOLUTE)
-endif()
-
 # What the shared functions say of this data, and how to give it when it is missing.
 macro(tarvel_crossrefs_naming)
   set(TARVEL_DATA_WHAT "the cross references")
   set(TARVEL_DATA_DIR_OPTION TARVEL_CROSSREFS_DIR)
   set(TARVEL_DATA_SOURCE "OpenBible.info of 2021-05-31 with the King James verse counts")
   set(TARVEL_DATA_MISSING tarvel_crossrefs_missing)
+  set(TARVEL_DATA_IS "are")
 endmacro()
 
 function(tarvel_crossrefs_missing)
@@ -53,11 +44,27 @@ function(tarvel_crossrefs_folder out_var)
   set(TARVEL_SCRIPTURE_BESIDE "${TARVEL_CROSSREFS_BESIDE}")
   set(TARVEL_SCRIPTURE_URL "${TARVEL_CROSSREFS_URL}")
   set(TARVEL_SCRIPTURE_PINNED_URL "")
-  set(TARVEL_SCRIPTURE_CACHE "${CMAKE_BINARY_DIR}/crossrefs-data")
+  set(TARVEL_SCRIPTURE_CACHE "${TARVEL_CROSSREFS_CACHE}")
   set(TARVEL_SCRIPTURE_SUMS "${TARVEL_CROSSREFS_SUMS}")
   tarvel_scripture_folder(folder)
   set(${out_var} "${folder}" PARENT_SCOPE)
 endfunction()
+
+# cmake/fetch-crossrefs.cmake uses the functions alone.
+if(CMAKE_SCRIPT_MODE_FILE)
+  return()
+endif()
+
+set(TARVEL_CROSSREFS_DIR "" CACHE PATH
+    "Folder holding cross_references.txt and kjv-verse-counts.tsv (OpenBible.info, CC BY)")
+set(TARVEL_CROSSREFS_URL "" CACHE STRING
+    "URL (file:// too) of a folder or an archive holding the cross references, when no folder is there")
+set(TARVEL_CROSSREFS_SUMS "${CMAKE_SOURCE_DIR}/tools/crossrefs.sha256")
+set(TARVEL_CROSSREFS_CACHE "${CMAKE_BINARY_DIR}/crossrefs-data")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TARVEL_CROSSREFS_SUMS}")
+if(NOT DEFINED TARVEL_CROSSREFS_BESIDE)
+  get_filename_component(TARVEL_CROSSREFS_BESIDE "${CMAKE_SOURCE_DIR}/../shared/crossrefs" ABSOLUTE)
+endif()
 
 tarvel_crossrefs_folder(TARVEL_CROSSREFS_FOLDER)
 message(STATUS "Cross references: ${TARVEL_CROSSREFS_FOLDER}")
@@ -72,7 +79,7 @@ set(TARVEL_CROSSREFS_CHECKED "${CMAKE_BINARY_DIR}/bookdata/crossrefs-checked.sta
 add_custom_command(
     OUTPUT "${TARVEL_CROSSREFS_CHECKED}"
     COMMAND "${CMAKE_COMMAND}" -DTARVEL_SCRIPTURE_DIR=${TARVEL_CROSSREFS_FOLDER}
-            -DTARVEL_SCRIPTURE_SUMS=${TARVEL_CROSSREFS_SUMS} "-DTARVEL_DATA_WHAT=the cross references"
+            -DTARVEL_SCRIPTURE_SUMS=${TARVEL_CROSSREFS_SUMS} "-DTARVEL_DATA_WHAT=the cross references" -DTARVEL_DATA_IS=are
             -DSTAMP=${TARVEL_CROSSREFS_CHECKED} -P "${CMAKE_CURRENT_LIST_DIR}/check-scripture.cmake"
     DEPENDS "${TARVEL_CROSSREFS_SUMS}" ${crossrefs_sources} "${CMAKE_CURRENT_LIST_DIR}/check-scripture.cmake"
             "${CMAKE_CURRENT_LIST_DIR}/ScriptureText.cmake"

@@ -22,6 +22,9 @@ endif()
 if(NOT DEFINED TARVEL_DATA_MISSING)
   set(TARVEL_DATA_MISSING tarvel_scripture_missing)
 endif()
+if(NOT DEFINED TARVEL_DATA_IS)
+  set(TARVEL_DATA_IS "is")  # the verb after TARVEL_DATA_WHAT
+endif()
 
 # TARVEL_DATA_WHAT with a capital, to open a message.
 macro(tarvel_data_title out_var)
@@ -226,7 +229,7 @@ function(tarvel_scripture_fetch url cache sums_file error_var)
       if(NOT unpack_error STREQUAL "")
         file(REMOVE_RECURSE "${stage}")
         tarvel_data_title(title)
-        message(FATAL_ERROR "${title} from ${url} is refused: ${unpack_error}.")
+        message(FATAL_ERROR "${title} from ${url} ${TARVEL_DATA_IS} refused: ${unpack_error}.")
       endif()
     endif()
   else()
@@ -254,7 +257,7 @@ function(tarvel_scripture_fetch url cache sums_file error_var)
     list(JOIN bad ", " bad)
     tarvel_data_title(title)
     message(FATAL_ERROR
-      "${title} from ${url} is refused: these files do not match their "
+      "${title} from ${url} ${TARVEL_DATA_IS} refused: these files do not match their "
       "SHA-256 sums in ${sums_file}: ${bad}.\n"
       "Nothing of it was kept; give a source holding the files of ${TARVEL_DATA_SOURCE}.")
   endif()
