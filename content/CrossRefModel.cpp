@@ -3,6 +3,8 @@
 
 #include "VerseMap.h"
 
+#include <algorithm>
+
 CrossRefModel::CrossRefModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void CrossRefModel::setVerse(int book, int index)
@@ -21,6 +23,16 @@ void CrossRefModel::setVerse(int book, int index)
     }
     m_texts.assign(std::size_t(m_lookup.references.size()), QString());
     endResetModel();
+}
+
+void CrossRefModel::setShownLength(int characters)
+{
+    characters = std::max(characters, 16);
+    if (characters == m_shownLength)
+        return;
+    m_shownLength = characters;
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, ShownTextRole});
 }
 
 QString CrossRefModel::header() const
@@ -66,7 +78,14 @@ QVariant CrossRefModel::data(const QModelIndex &index, int role) const
         return FormatReference(m_lookup.references[row]);
     case VerseTextRole:
         return textOf(row);
+    case ShownTextRole: {
+        // The start of the text: a row shows no more than the pane holds, and laying out a
+        // long text only to cut it would slow every move of the caret.
+        const QString &text = textOf(row);
+        return text.size() > m_shownLength ? text.first(m_shownLength) + u'…' : text;
+    }
     case Qt::DisplayRole:
+        return FormatReference(m_lookup.references[row]) + u' ' + data(index, ShownTextRole).toString();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
         return FormatReference(m_lookup.references[row]) + u' ' + textOf(row);

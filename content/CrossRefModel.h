@@ -16,6 +16,7 @@ public:
     enum Role {
         ReferenceRole = Qt::UserRole + 1,  // "Рим 5:8"
         VerseTextRole,                     // the verses' text without their numbers
+        ShownTextRole,                     // its start, as much as a row's line shows
     };
 
     explicit CrossRefModel(QObject *parent = nullptr);
@@ -31,6 +32,10 @@ public:
     CrossReferences::Coverage coverage() const { return m_lookup.coverage; }
     QString header() const;
 
+    // The characters of a row's text its line shows at most (the pane sets what its width
+    // holds): laying out a long text only to cut it would slow every move of the caret.
+    void setShownLength(int characters);
+
     const Reference &reference(int row) const { return m_lookup.references[row]; }
     // The rows as copied: "reference<TAB>text", one a line, in the order given.
     QString copyText(const QList<int> &rows) const;
@@ -45,4 +50,5 @@ private:
     QString m_verse;  // "Ин 3:16"
     CrossReferences::Lookup m_lookup;
     mutable std::vector<QString> m_texts;  // made on first use
+    int m_shownLength = 80;
 };

@@ -6,9 +6,51 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// A row as one line: the reference in bold, then the start of the text, cut at the row's
+// end. Drawn directly: the standard delegate lays each row's text out twice to elide it,
+// which is most of what a move of the caret costs.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(2, 0, -2, 0);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setClipRect(area);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                          selected ? QPalette::HighlightedText : QPalette::Text));
+        // Single runs at a baseline: no line breaking to work out, the clip cuts the end.
+        QFont bold = opt.font;
+        bold.setBold(true);
+        const QString reference = index.data(CrossRefModel::ReferenceRole).toString();
+        const QFontMetrics metrics(bold);
+        const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+        painter->setFont(bold);
+        painter->drawText(QPoint(area.left(), baseline), reference);
+        const int x = area.left() + metrics.horizontalAdvance(reference) + metrics.averageCharWidth();
+        painter->setFont(opt.font);
+        painter->drawText(QPoint(x, baseline), index.data(CrossRefModel::ShownTextRole).toString());
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 CrossRefPane::CrossRefPane(QWidget *parent)
     : QWidget(parent),
@@ -27,6 +69,7 @@ CrossRefPane::CrossRefPane(QWidget *parent)
     m_note->setTextFormat(Qt::PlainText);
     m_note->hide();
     m_list->setModel(&m_model);
+    m_list->setItemDelegate(new RowDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -71,6 +114,14 @@ QString CrossRefPane::selectedText() const
         rows << m_list->currentIndex().row();
     std::sort(rows.begin(), rows.end());
     return m_model.copyText(rows);
+}
+
+void CrossRefPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // What a row's line holds, and a little more for narrow letters.
+    const int average = std::max(1, m_list->fontMetrics().averageCharWidth());
+    m_model.setShownLength(m_list->viewport()->width() / average * 5 / 4 + 4);
 }
 
 void CrossRefPane::openRow(int row)

@@ -492,22 +492,23 @@ void TForm1::SetCrossRefsShown(bool shown)
         CrossRefs->hide();
         // The text takes the room back; the tree keeps its width.
         Sp->setSizes({sizes.value(0), sizes.value(1) + sizes.value(2), 0});
-        return;
+    } else {
+        CrossRefs->show();
+        fitCrossRefs();
+        crossRefsFollowCaret();
     }
-    crossRefsFollowCaret();
-    CrossRefs->show();
-    fitCrossRefs();
-    crossRefsFollowCaret();
+    // The text, laid out anew at its new width, keeps the caret's place in sight.
+    QMetaObject::invokeMethod(this, [this] { r->ensureCursorVisible(); }, Qt::QueuedConnection);
 }
 
-// The pane takes its kept width (a third of the text's room the first time), never so much
+// The pane takes its kept width (half of the text's room the first time), never so much
 // that the text is left narrower than the pane, so that at any scale and on a small screen
 // all three parts stay within the window.
 void TForm1::fitCrossRefs()
 {
     const QList<int> sizes = Sp->sizes();
     const int room = sizes.value(1) + sizes.value(2);
-    int width = m_crossRefsWidth > 0 ? m_crossRefsWidth : room / 3;
+    int width = m_crossRefsWidth > 0 ? m_crossRefsWidth : room / 2;
     width = std::clamp(width, 0, room / 2);
     Sp->setSizes({sizes.value(0), room - width, width});
     if (m_crossRefsWidth <= 0)
