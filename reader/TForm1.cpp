@@ -489,7 +489,11 @@ void TForm1::SetCrossRefsShown(bool shown)
     if (!shown) {
         m_crossRefsWidth = CrossRefs->width();
         const QList<int> sizes = Sp->sizes();
+        // Hidden from its own list, the pane hands the focus back to the text.
+        const bool hadFocus = CrossRefs->isAncestorOf(QApplication::focusWidget());
         CrossRefs->hide();
+        if (hadFocus)
+            r->setFocus();
         // The text takes the room back; the tree keeps its width.
         Sp->setSizes({sizes.value(0), sizes.value(1) + sizes.value(2), 0});
     } else {

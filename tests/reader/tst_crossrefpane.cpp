@@ -182,6 +182,12 @@ private slots:
         QTest::mouseDClick(pane->list()->viewport(), Qt::LeftButton, {}, pane->list()->visualRect(first).center());
         QCOMPARE(Form1->ShownBook(), 63);  // Рим 5:8
         QVERIFY(Form1->GoBack());
+
+        // Ctrl+R from the list hides the pane and gives the focus back to the text.
+        pane->list()->setFocus();
+        QTest::keyClick(pane->list(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(!pane->isVisible());
+        QCOMPARE(QApplication::focusWidget(), view);
     }
 
     // Ctrl+C in the list copies the selected rows, "reference<TAB>text", one a line.
