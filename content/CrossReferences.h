@@ -20,9 +20,10 @@ namespace CrossReferences {
 // What the data says of a verse.
 enum class Coverage {
     Covered,           // a verse of the 66 books in the data (it may have no references)
-    NotCovered,        // a non-canonical book, a part the Greek Bible adds (Daniel 13 and
-                       // 14, the Song of the Three), the Prayer of Manasseh
-    VerseNotNumbered,  // a verse the King James numbering has not (a psalm's title)
+    NotCovered,        // a non-canonical book, a chapter the Greek Bible adds (Daniel 13
+                       // and 14), the Prayer of Manasseh: chapters the data never reaches
+    VerseNotNumbered,  // in a chapter it reaches, a verse the King James numbering has not
+                       // (a psalm's title, the Song of the Three, a Greek addition)
     NoTable,           // the program carries no table
 };
 

@@ -206,7 +206,8 @@ private slots:
     }
 
     // The books the data does not cover, the parts the Greek Bible adds and the Prayer of
-    // Manasseh say so in one line; a psalm's title counted as a verse has no numbering there.
+    // Manasseh say so in one line; a verse the King James numbering has not (a psalm's title,
+    // the Song of the Three) says that.
     void notCoveredPlacesSaySo_data()
     {
         QTest::addColumn<QString>("place");
@@ -217,8 +218,9 @@ private slots:
         QTest::newRow("Sirach") << u"Сир 1:1"_qs << noData;
         QTest::newRow("Prayer of Manasseh") << u"Мол Ман 1"_qs << noData;
         QTest::newRow("Susanna") << u"Дан 13:1"_qs << noData;
-        QTest::newRow("psalm title") << u"Пс 50:1"_qs
-                                     << u"Этого стиха нет в нумерации данных о параллельных местах."_qs;
+        const QString notNumbered = u"Этого стиха нет в нумерации данных о параллельных местах."_qs;
+        QTest::newRow("psalm title") << u"Пс 50:1"_qs << notNumbered;
+        QTest::newRow("Song of the Three") << u"Дан 3:52"_qs << notNumbered;
     }
     void notCoveredPlacesSaySo()
     {
