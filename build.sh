@@ -99,9 +99,12 @@ build() {
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${SCRIPTURE_OPTIONS[@]}" "$@"
     cmake --build "$dir" -j "$JOBS"
 }
-# Where the text of the books comes from, when named (README, "The text of the books").
+# Where the text of the books and the cross references come from, when named (README, "The
+# text of the books", "The cross references").
 SCRIPTURE_OPTIONS=(${TARVEL_SCRIPTURE_DIR:+"-DTARVEL_SCRIPTURE_DIR=$TARVEL_SCRIPTURE_DIR"}
-                   ${TARVEL_SCRIPTURE_URL:+"-DTARVEL_SCRIPTURE_URL=$TARVEL_SCRIPTURE_URL"})
+                   ${TARVEL_SCRIPTURE_URL:+"-DTARVEL_SCRIPTURE_URL=$TARVEL_SCRIPTURE_URL"}
+                   ${TARVEL_CROSSREFS_DIR:+"-DTARVEL_CROSSREFS_DIR=$TARVEL_CROSSREFS_DIR"}
+                   ${TARVEL_CROSSREFS_URL:+"-DTARVEL_CROSSREFS_URL=$TARVEL_CROSSREFS_URL"})
 
 # Every compile command of a build folder carries the warning flags, as errors.
 check_warning_flags() {

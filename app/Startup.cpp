@@ -46,6 +46,8 @@ std::unique_ptr<TarvelWindows> createWindows()
     // find dialog.
     windows->concordance = std::make_unique<ConcordanceWindow>();
     windows->concordance->setAttribute(Qt::WA_QuitOnClose, false);
+    // The pane of parallel places puts its command last in the pop-up menu.
+    windows->form1->AddCrossRefsCommand();
     for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
                             static_cast<QWidget *>(windows->placeForm.get()),
                             static_cast<QWidget *>(windows->concordance.get())})

@@ -250,4 +250,7 @@ tarvel_book_data:
   target_link_libraries(tarvel_books INTERFACE tarvel_books_data $<TARGET_OBJECTS:tarvel_books_data>)
 endfunction()
 
+# crossrefs: the cross references renumbered to this text's verses (cmake/CrossReferences.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/CrossReferences.cmake")
+
 tarvel_book_data_resource()

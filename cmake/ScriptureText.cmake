@@ -7,6 +7,33 @@ set(TARVEL_SCRIPTURE_COMMIT 2de3062388a2c067bc602399bda7149eec918ceb)
 set(TARVEL_SCRIPTURE_PINNED_URL_DEFAULT
     "https://raw.githubusercontent.com/bibleonline/rst/${TARVEL_SCRIPTURE_COMMIT}/parsed/")
 
+# Other data is found, fetched and checked the same way (cmake/CrossReferences.cmake): a
+# caller sets these around its calls to say what the messages name, which option names its
+# folder, what its files are, and the function that says how to give it when it is missing.
+if(NOT DEFINED TARVEL_DATA_WHAT)
+  set(TARVEL_DATA_WHAT "the text of the books")
+endif()
+if(NOT DEFINED TARVEL_DATA_DIR_OPTION)
+  set(TARVEL_DATA_DIR_OPTION TARVEL_SCRIPTURE_DIR)
+endif()
+if(NOT DEFINED TARVEL_DATA_SOURCE)
+  set(TARVEL_DATA_SOURCE "commit ${TARVEL_SCRIPTURE_COMMIT}")
+endif()
+if(NOT DEFINED TARVEL_DATA_MISSING)
+  set(TARVEL_DATA_MISSING tarvel_scripture_missing)
+endif()
+if(NOT DEFINED TARVEL_DATA_IS)
+  set(TARVEL_DATA_IS "is")  # the verb after TARVEL_DATA_WHAT
+endif()
+
+# TARVEL_DATA_WHAT with a capital, to open a message.
+macro(tarvel_data_title out_var)
+  string(SUBSTRING "${TARVEL_DATA_WHAT}" 0 1 _tarvel_first)
+  string(SUBSTRING "${TARVEL_DATA_WHAT}" 1 -1 _tarvel_rest)
+  string(TOUPPER "${_tarvel_first}" _tarvel_first)
+  set(${out_var} "${_tarvel_first}${_tarvel_rest}")
+endmacro()
+
 # tarvel_scripture_sums(SUMS_FILE NAMES_VAR SUMS_VAR): the file names and their sums, in order.
 # The one reader of the sums file, for configure and for the build's check before the
 # generator runs (check-scripture.cmake): lines as sha256sum writes them, a SHA-256 in
@@ -195,20 +222,21 @@ function(tarvel_scripture_fetch url cache sums_file error_var)
 
   if(url MATCHES "\\.(tar\\.gz|tgz|tar\\.xz|txz|tar\\.bz2|tbz2|tar|zip)$")
     set(archive "${stage}/archive.${CMAKE_MATCH_1}")
-    message(STATUS "Fetching the text of the books from ${url}")
+    message(STATUS "Fetching ${TARVEL_DATA_WHAT} from ${url}")
     tarvel_scripture_download("${url}" "${archive}" error)
     if(error STREQUAL "")
       tarvel_scripture_unpack("${archive}" "${stage}" "${names}" unpack_error)
       if(NOT unpack_error STREQUAL "")
         file(REMOVE_RECURSE "${stage}")
-        message(FATAL_ERROR "The text of the books from ${url} is refused: ${unpack_error}.")
+        tarvel_data_title(title)
+        message(FATAL_ERROR "${title} from ${url} ${TARVEL_DATA_IS} refused: ${unpack_error}.")
       endif()
     endif()
   else()
     if(NOT url MATCHES "/$")
       string(APPEND url "/")
     endif()
-    message(STATUS "Fetching the text of the books from ${url}")
+    message(STATUS "Fetching ${TARVEL_DATA_WHAT} from ${url}")
     set(error "")
     foreach(name IN LISTS names)
       tarvel_scripture_download("${url}${name}" "${stage}/${name}" error)
@@ -227,11 +255,11 @@ function(tarvel_scripture_fetch url cache sums_file error_var)
   if(bad)
     file(REMOVE_RECURSE "${stage}")
     list(JOIN bad ", " bad)
+    tarvel_data_title(title)
     message(FATAL_ERROR
-      "The text of the books from ${url} is refused: these files do not match their "
+      "${title} from ${url} ${TARVEL_DATA_IS} refused: these files do not match their "
       "SHA-256 sums in ${sums_file}: ${bad}.\n"
-      "Nothing of it was kept; give a source holding the files of commit "
-      "${TARVEL_SCRIPTURE_COMMIT}.")
+      "Nothing of it was kept; give a source holding the files of ${TARVEL_DATA_SOURCE}.")
   endif()
 
   # Only checked files reach the cache, which is checked again before every use.
@@ -251,8 +279,8 @@ endfunction()
 function(tarvel_scripture_folder out_var)
   if(NOT TARVEL_SCRIPTURE_DIR STREQUAL "")
     if(NOT IS_DIRECTORY "${TARVEL_SCRIPTURE_DIR}")
-      tarvel_scripture_missing(
-        "TARVEL_SCRIPTURE_DIR is '${TARVEL_SCRIPTURE_DIR}', which is not a folder.")
+      cmake_language(CALL ${TARVEL_DATA_MISSING}
+        "${TARVEL_DATA_DIR_OPTION} is '${TARVEL_SCRIPTURE_DIR}', which is not a folder.")
     endif()
     set(${out_var} "${TARVEL_SCRIPTURE_DIR}" PARENT_SCOPE)
     return()
@@ -278,13 +306,19 @@ function(tarvel_scripture_folder out_var)
   elseif(IS_ABSOLUTE "${url}")
     set(url "file://${url}")
   endif()
+  if(url STREQUAL "")
+    # Data without a download of its own.
+    cmake_language(CALL ${TARVEL_DATA_MISSING}
+      "no folder was named, none lies beside the project, and no URL was named.")
+  endif()
   tarvel_scripture_fetch("${url}" "${cache}" "${TARVEL_SCRIPTURE_SUMS}" error)
   if(NOT error STREQUAL "")
     if(TARVEL_SCRIPTURE_URL STREQUAL "")
-      tarvel_scripture_missing("no folder was named, none lies beside the project, no URL "
-                               "was named, and the download failed: ${error}")
+      cmake_language(CALL ${TARVEL_DATA_MISSING}
+        "no folder was named, none lies beside the project, no URL was named, and the "
+        "download failed: ${error}")
     else()
-      tarvel_scripture_missing("the URL named cannot be fetched: ${error}")
+      cmake_language(CALL ${TARVEL_DATA_MISSING} "the URL named cannot be fetched: ${error}")
     endif()
   endif()
   set(${out_var} "${cache}" PARENT_SCOPE)

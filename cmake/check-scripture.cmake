@@ -1,6 +1,6 @@
 # Checks the text of the books before the generator reads it, as the build does:
 #   cmake -DTARVEL_SCRIPTURE_DIR=<folder> -DTARVEL_SCRIPTURE_SUMS=tools/scripture.sha256
-#         [-DSTAMP=<file>] -P cmake/check-scripture.cmake
+#         [-DSTAMP=<file>] [-DTARVEL_DATA_WHAT=... -DTARVEL_DATA_IS=are] -P cmake/check-scripture.cmake
 # Every file the sums name must be in the folder (a symbolic link to it will do) with that
 # sum; those that are not stop it, named. STAMP, when given, is written only when all pass.
 cmake_minimum_required(VERSION 3.25)
@@ -15,8 +15,9 @@ endforeach()
 tarvel_scripture_bad_files("${TARVEL_SCRIPTURE_DIR}" "${TARVEL_SCRIPTURE_SUMS}" bad FOLLOW_LINKS)
 if(bad)
   list(JOIN bad ", " bad)
+  tarvel_data_title(title)
   message(FATAL_ERROR
-    "The text of the books in ${TARVEL_SCRIPTURE_DIR} is refused: these files are missing, "
+    "${title} in ${TARVEL_SCRIPTURE_DIR} ${TARVEL_DATA_IS} refused: these files are missing, "
     "are folders or do not match their SHA-256 sums in ${TARVEL_SCRIPTURE_SUMS}: ${bad}.")
 endif()
 if(DEFINED STAMP)

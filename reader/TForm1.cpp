@@ -5,6 +5,7 @@
 #include "BookStream.h"
 #include "Catalogue.h"
 #include "ContentsTree.h"
+#include "CrossRefPane.h"
 #include "FontFallback.h"
 #include "Forms.h"
 #include "ReadingState.h"
@@ -97,6 +98,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     r->viewport()->installEventFilter(this);
     T->viewport()->installEventFilter(this);
 
+    setUpCrossRefs();
     FormCreate(this);
 }
 
@@ -148,6 +150,7 @@ void TForm1::ReadMat()
     QCoreApplication::processEvents();
     r->setSelStart(0);
     r->setFocus();
+    crossRefsFollowCaret();
 }
 
 void TForm1::rKeyPress(QObject *, QChar &key)
@@ -222,6 +225,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // A window made smaller keeps the pane within it, at the width kept where there is room.
+    if (watched == Sp && event->type() == QEvent::Resize && CrossRefs && CrossRefs->isVisible())
+        QMetaObject::invokeMethod(this, [this] { fitCrossRefs(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -437,4 +443,98 @@ void TForm1::closeEvent(QCloseEvent *event)
     ReadingState.SearchStopped = true;
     emit closing();
     QWidget::closeEvent(event);
+}
+
+// ---- The pane "Параллельные места": the third part of the splitter, after the text.
+
+void TForm1::setUpCrossRefs()
+{
+    CrossRefs = new CrossRefPane(Sp);
+    Sp->addWidget(CrossRefs);
+    Sp->setStretchFactor(2, 0);
+    Sp->setCollapsible(2, false);
+    Sp->installEventFilter(this);
+    CrossRefs->hide();
+    CrossRefsCommand = new QAction(QStringLiteral("Параллельные места"), this);
+    CrossRefsCommand->setCheckable(true);
+    CrossRefsCommand->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    CrossRefsCommand->setShortcutContext(Qt::WindowShortcut);
+    // The key acts from the whole window, the menu's choice once the menu has closed.
+    addAction(CrossRefsCommand);
+    connect(CrossRefsCommand, &QAction::triggered, this, [this](bool checked) { SetCrossRefsShown(checked); },
+            Qt::QueuedConnection);
+    connect(r, &QTextEdit::cursorPositionChanged, this, [this] { crossRefsFollowCaret(); });
+    connect(CrossRefs, &CrossRefPane::openRequested, this, [this](const Reference &reference) {
+        int start = 0, end = 0;
+        if (ReferencePositions(reference, start, end))
+            OpenPlace(reference.book, start, end);
+    });
+    connect(Sp, &QSplitter::splitterMoved, this, [this] {
+        if (CrossRefs->isVisible())
+            m_crossRefsWidth = CrossRefs->width();
+    });
+}
+
+void TForm1::AddCrossRefsCommand()
+{
+    if (PopupMenu1->actions().contains(CrossRefsCommand))
+        return;
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(CrossRefsCommand);
+}
+
+void TForm1::SetCrossRefsShown(bool shown)
+{
+    CrossRefsCommand->setChecked(shown);
+    if (shown == CrossRefs->isVisible())
+        return;
+    if (!shown) {
+        m_crossRefsWidth = CrossRefs->width();
+        const QList<int> sizes = Sp->sizes();
+        // Hidden from its own list, the pane hands the focus back to the text.
+        const bool hadFocus = CrossRefs->isAncestorOf(QApplication::focusWidget());
+        CrossRefs->hide();
+        if (hadFocus)
+            r->setFocus();
+        // The text takes the room back; the tree keeps its width.
+        Sp->setSizes({sizes.value(0), sizes.value(1) + sizes.value(2), 0});
+    } else {
+        CrossRefs->show();
+        fitCrossRefs();
+        crossRefsFollowCaret();
+    }
+    // The text, laid out anew at its new width, keeps the caret's place in sight.
+    QMetaObject::invokeMethod(this, [this] { r->ensureCursorVisible(); }, Qt::QueuedConnection);
+}
+
+// The pane takes its kept width (half of the text's room the first time), never so much
+// that the text is left narrower than the pane, so that at any scale and on a small screen
+// all three parts stay within the window.
+void TForm1::fitCrossRefs()
+{
+    const QList<int> sizes = Sp->sizes();
+    const int room = sizes.value(1) + sizes.value(2);
+    int width = m_crossRefsWidth > 0 ? m_crossRefsWidth : room / 2;
+    width = std::clamp(width, 0, room / 2);
+    Sp->setSizes({sizes.value(0), room - width, width});
+    if (m_crossRefsWidth <= 0)
+        m_crossRefsWidth = width;
+}
+
+void TForm1::crossRefsFollowCaret()
+{
+    if (!CrossRefs || !CrossRefs->isVisibleTo(this))
+        return;
+    const int book = m_shownBook;
+    if (book < 1 || book > BookCount || r->textLength() == 0) {
+        CrossRefs->showVerse(0, -1);
+        return;
+    }
+    int index = -1;
+    try {
+        index = VerseMap::forBook(book).indexAt(r->selStart());
+    } catch (...) {
+        index = -1;  // a book without a map shows no verse
+    }
+    CrossRefs->showVerse(index >= 0 ? book : 0, index);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ContentsTree;
+class CrossRefPane;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -36,6 +37,16 @@ public:
 
     // The window "Перейти к месту", which the start-up creates and hands over; shown by N3.
     QWidget *PlaceForm = nullptr;
+
+    // The pane "Параллельные места" beside the text, hidden until Ctrl+R (or its menu
+    // command) shows it; it follows the verse at the caret.
+    CrossRefPane *CrossRefs = nullptr;
+    QAction *CrossRefsCommand = nullptr;  // "Параллельные места", Ctrl+R, checkable
+    // Puts the pane's command into the pop-up menu after the other commands, in a block of
+    // its own; the start-up calls it once every window has added its commands.
+    void AddCrossRefsCommand();
+    // Shows or hides the pane, which keeps its width for the run.
+    void SetCrossRefsShown(bool shown);
 
     // Handlers, named after the control and the event.
     void TDblClick(QObject *sender);
@@ -102,10 +113,14 @@ private:
     void showPlace(const Place &place, bool restoreTop);
     int coveredTop() const;
     bool goInHistory(QList<Place> &from, QList<Place> &to);
+    void setUpCrossRefs();
+    void crossRefsFollowCaret();
+    void fitCrossRefs();
 
     std::unique_ptr<Ui::TForm1> ui;
     bool m_closing = false;
     int m_shownBook = 0;  // the book in the view after the last load
     QList<Place> m_back;
     QList<Place> m_forward;
+    int m_crossRefsWidth = 0;  // the pane's width while shown, kept for the run
 };

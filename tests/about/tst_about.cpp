@@ -68,6 +68,8 @@ const char *const AboutLines[] = {
     "Библии\", программа будет искать текст ",
     "по всей Библии, иначе, только в ",
     "отдельной книге).",
+    // The source of the parallel places, an addition to the designed text.
+    "Параллельные места: OpenBible.info, CC BY",
 };
 
 QColor textColor(const QWidget *w)

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the libFuzzer targets in their own clang build folder and runs them for the given
-# number of seconds in all: half for the RTF reader, seeded with the generated book documents
-# and tests/fuzz/seeds, a quarter each for the reference parser, seeded with
-# tests/fuzz/reference-seeds, and the concordance's query parser, seeded with
-# tests/fuzz/concordance-seeds.
+# number of seconds in all: half for the RTF reader (less an eighth), seeded with the
+# generated book documents and tests/fuzz/seeds, a quarter each for the reference parser,
+# seeded with tests/fuzz/reference-seeds, and the concordance's query parser, seeded with
+# tests/fuzz/concordance-seeds, and an eighth for the readers of the cross references'
+# build, seeded with tests/fuzz/crossrefs-seeds.
 # Usage: tests/fuzz/run-fuzz.sh SECONDS [CMAKE OPTIONS...]
 #        (build folder: $TARVEL_FUZZ_BUILD or build-fuzz)
 # Inputs that fail land in <build>/fuzz-artifacts; keep each as a seed (made-up text only).
@@ -18,11 +19,13 @@ command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
 [ -f "$build/CMakeCache.txt" ] && generator=
 # shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" $generator -DTARVEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" --target fuzz_rtfreader fuzz_reference fuzz_concordance tarvel_book_documents -j"$(nproc)"
+cmake --build "$build" --target fuzz_rtfreader fuzz_reference fuzz_concordance fuzz_crossrefs tarvel_book_documents -j"$(nproc)"
 reference_seconds=$((seconds / 4))
 [ "$reference_seconds" -ge 1 ] || reference_seconds=1
 concordance_seconds=$reference_seconds
-rtf_seconds=$((seconds - reference_seconds - concordance_seconds))
+crossrefs_seconds=$((seconds / 8))
+[ "$crossrefs_seconds" -ge 1 ] || crossrefs_seconds=1
+rtf_seconds=$((seconds - reference_seconds - concordance_seconds - crossrefs_seconds))
 [ "$rtf_seconds" -ge 1 ] || rtf_seconds=1
 
 corpus=$build/fuzz-corpus
@@ -42,6 +45,13 @@ mkdir -p "$reference_corpus"
 cp "$src"/tests/fuzz/reference-seeds/* "$reference_corpus"/
 "$build/tests/fuzz/fuzz_reference" -max_total_time="$reference_seconds" -max_len=4096 -timeout=10 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/reference-" "$reference_corpus"
+
+# Rules and rows of the cross references; a few KB hold several of each.
+crossrefs_corpus=$build/fuzz-corpus-crossrefs
+mkdir -p "$crossrefs_corpus"
+cp "$src"/tests/fuzz/crossrefs-seeds/* "$crossrefs_corpus"/
+"$build/tests/fuzz/fuzz_crossrefs" -max_total_time="$crossrefs_seconds" -max_len=4096 -timeout=10 \
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/crossrefs-" "$crossrefs_corpus"
 
 # Queries typed or pasted; a few KB hold more than the 64 words a query takes.
 concordance_corpus=$build/fuzz-corpus-concordance

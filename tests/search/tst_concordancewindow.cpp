@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 class TestConcordanceWindow : public QObject
 {
     Q_OBJECT
@@ -90,12 +92,18 @@ private slots:
         QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
     }
 
-    void popupMenuCommandComesLast()
+    // After the places' commands (only the pane of parallel places comes after it).
+    void popupMenuCommandComesAfterThePlaces()
     {
         const QList<QAction *> actions = Form1->PopupMenu1->actions();
-        QCOMPARE(actions.last()->text(), QStringLiteral("Поиск по Библии…"));
+        const auto command = std::find_if(actions.begin(), actions.end(), [](QAction *a) {
+            return a->text() == QStringLiteral("Поиск по Библии…");
+        });
+        QVERIFY(command != actions.end());
+        QVERIFY(command - actions.begin() > actions.indexOf(Form1->N4));
+        QCOMPARE(actions.last(), Form1->CrossRefsCommand);
         window->hide();
-        actions.last()->trigger();
+        (*command)->trigger();
         QTRY_VERIFY(window->isVisible());
     }
 
