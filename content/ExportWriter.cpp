@@ -2,7 +2,7 @@
 #include "ExportWriter.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextDocumentWriter>
 #include <QThread>
 
@@ -200,8 +201,16 @@ QString write(const ExportText &text, const ExportOptions &options, Format forma
         if (!doc)
             return cancelled();
         if (format == Format::Odt) {
-            QTextDocumentWriter writer(&file, "odf");
+            // The zip writer closes its device when done, which a save file must not be
+            // before its commit: it writes into memory first.
+            QBuffer zip;
+            zip.open(QIODevice::WriteOnly);
+            QTextDocumentWriter writer(&zip, "odf");
             if (!writer.write(doc.get()))
+                return failed(path, QStringLiteral("ODT не записан"));
+            if (progress && !progress(3, 4))
+                return cancelled();
+            if (file.write(zip.data()) != zip.data().size())
                 return failed(path, file.errorString());
         } else {
             QPdfWriter pdf(&file);
@@ -213,19 +222,40 @@ QString write(const ExportText &text, const ExportOptions &options, Format forma
             // Laid out for the page itself, in the writer's pixels.
             doc->documentLayout()->setPaintDevice(&pdf);
             const QSizeF page(pdf.width(), pdf.height());
+            QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+            frame.setMargin(pdf.resolution() / 25.4 * 2);  // 2 mm inside the page's margins
+            doc->rootFrame()->setFrameFormat(frame);
             doc->setPageSize(page);
             const int pages = doc->pageCount();
             QPainter painter(&pdf);
+            painter.setPen(Qt::black);
+            QAbstractTextDocumentLayout *layout = doc->documentLayout();
+            // Each line is drawn on its page alone (the layout's own drawing also draws the
+            // line above its clip, which would put it twice into the file's text).
+            QTextBlock block = doc->begin();
             for (int i = 0; i < pages; ++i) {
                 if (i > 0)
                     pdf.newPage();
+                const qreal top = i * page.height(), bottom = top + page.height();
                 painter.save();
-                const QRectF shown(0, i * page.height(), page.width(), page.height());
-                painter.translate(0, -shown.top());
-                painter.setClipRect(shown);
-                QAbstractTextDocumentLayout::PaintContext context;
-                context.clip = shown;
-                doc->documentLayout()->draw(&painter, context);
+                painter.translate(0, -top);
+                for (QTextBlock b = block; b.isValid(); b = b.next()) {
+                    const QRectF box = layout->blockBoundingRect(b);
+                    if (box.top() >= bottom)
+                        break;
+                    const QTextLayout *lines = b.layout();
+                    bool after = false;  // lines of the block beyond this page
+                    for (int l = 0; l < lines->lineCount(); ++l) {
+                        const QTextLine line = lines->lineAt(l);
+                        const qreal y = box.top() + line.y();
+                        if (y >= top && y < bottom)
+                            line.draw(&painter, box.topLeft());
+                        else if (y >= bottom)
+                            after = true;
+                    }
+                    if (!after)
+                        block = b.next();
+                }
                 painter.restore();
                 if (progress && !progress(qint64(pages) + i + 1, 2 * qint64(pages))) {
                     painter.end();
