@@ -11,8 +11,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextDocumentWriter>
+#include <QTextFrame>
 #include <QThread>
 
 namespace {
