@@ -17,7 +17,7 @@ rm -rf "$stage" "$out/$name.zip" "$out/$name-setup.exe"
 mkdir -p "$stage/platforms" "$stage/styles"
 
 "$mingw-strip" -o "$stage/tarvel.exe" "$build/tarvel.exe"
-for dll in Qt6Core Qt6Gui Qt6Widgets; do
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport; do
     "$mingw-strip" -o "$stage/$dll.dll" "$qt/bin/$dll.dll"
 done
 # Qt looks for its plugins beside the program as well.
