@@ -90,12 +90,18 @@ private slots:
         QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
     }
 
-    void popupMenuCommandComesLast()
+    // After the menu's commands of the reading window, before the looks' and the export's
+    // block.
+    void popupMenuCommandFollowsTheOthers()
     {
         const QList<QAction *> actions = Form1->PopupMenu1->actions();
-        QCOMPARE(actions.last()->text(), QStringLiteral("Поиск по Библии…"));
+        const qsizetype place = actions.indexOf(Form1->N4) + 1;
+        QVERIFY(place > 0 && place < actions.size());
+        QAction *command = actions[place];
+        QCOMPARE(command->text(), QStringLiteral("Поиск по Библии…"));
+        QVERIFY(place + 1 == actions.size() || actions[place + 1]->isSeparator());
         window->hide();
-        actions.last()->trigger();
+        command->trigger();
         QTRY_VERIFY(window->isVisible());
     }
 

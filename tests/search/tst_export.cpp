@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 
 namespace {
@@ -415,6 +416,32 @@ private slots:
             const ConcordanceVerse end = c.verse(book, c.verseAt(book, selected.selectionEnd() - 1));
             QCOMPARE(last->chapter, end.chapter);
             QCOMPARE(last->verse, end.verse);
+        }
+        dialog->close();
+    }
+
+    // The printer: the document is made off the window's thread and handed to the preview,
+    // with the title and the verses in order.
+    void printerGetsTheDocument()
+    {
+        ExportDialog *dialog = windows->exportDialog.get();
+        QString printed;
+        dialog->printDocument = [&](QWidget *, QTextDocument *document) { printed = document->toPlainText(); };
+        dialog->present(ExportDialog::Passage);
+        dialog->passage->setChecked(true);
+        dialog->passageEdit->setText(u"Пс 22"_qs);
+        dialog->where->setCurrentIndex(ExportDialog::Printer);
+        QCOMPARE(dialog->goButton->text(), u"Печать…"_qs);
+        dialog->run();
+        QTRY_VERIFY(!printed.isEmpty());
+        const ExportText text = Export::passage(BibleCorpus::instance(), ParseReference(u"Пс 22"_qs).reference);
+        QVERIFY(printed.startsWith(u"Пс 22\n"_qs));
+        qsizetype at = 0;
+        for (const ExportPart &part : text.parts) {
+            // The plain text has the no-break space after a number as a blank.
+            const QString line = QString::number(part.verse) + u' ' + part.text;
+            at = printed.indexOf(line, at);
+            QVERIFY2(at > 0, qPrintable(line));
         }
         dialog->close();
     }
