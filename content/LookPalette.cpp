@@ -89,7 +89,6 @@ QPalette ensureContrast(QPalette palette)
         {QPalette::Text, QPalette::AlternateBase},
         {QPalette::WindowText, QPalette::Window},
         {QPalette::ButtonText, QPalette::Button},
-        {QPalette::HighlightedText, QPalette::Highlight},
         {QPalette::ToolTipText, QPalette::ToolTipBase},
         {QPalette::PlaceholderText, QPalette::Base},
         {QPalette::Link, QPalette::Base},
@@ -104,6 +103,12 @@ QPalette ensureContrast(QPalette palette)
             palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
                              palette.brush(QPalette::Active, QPalette::HighlightedText));
         }
+        // The selection keeps its text colour (white in most palettes) and takes the shade
+        // of its own colour that reads under it.
+        const QColor selection = Contrast::readableOn(palette.color(group, QPalette::Highlight),
+                                                      palette.color(group, QPalette::HighlightedText));
+        if (selection != palette.color(group, QPalette::Highlight))
+            palette.setColor(group, QPalette::Highlight, selection);
         for (const auto &[text, ground] : pairs) {
             const QColor shown = Contrast::readableOn(palette.color(group, text), palette.color(group, ground));
             if (shown != palette.color(group, text))

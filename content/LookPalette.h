@@ -23,7 +23,8 @@ bool isDark(const QPalette &palette);
 
 // Every text colour of the active and inactive groups mapped to keep the minimum ratio on
 // the background it is drawn on (text on the base and its alternate, window text on the
-// window, button text, the selection, tool tips, placeholder text and links); the inactive
+// window, button text, tool tips, placeholder text and links), and the selection's colour
+// to keep it under the selection's text colour; the inactive
 // group takes the active one's selection, so that a selection seen without the focus reads
 // the same.
 QPalette ensureContrast(QPalette palette);

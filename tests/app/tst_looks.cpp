@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -247,6 +248,54 @@ private slots:
         rows->setCurrentIndex(concordance->model->index(1));
         QVERIFY2(widgetContrast(rows->viewport(), row) >= Contrast::MinimumRatio, "row, selected");
         concordance->close();
+    }
+
+    // Every look's palette, whatever the platform's, keeps the ratio for each pair of text
+    // and background colours, also those the windows above do not show (tool tips,
+    // placeholder text, links).
+    void palettesKeepTheRatio()
+    {
+        QPalette garish(QColor(0x80, 0x80, 0x80), QColor(0x70, 0x70, 0x70));
+        garish.setColor(QPalette::Highlight, QColor(0xff, 0xff, 0x00));
+        garish.setColor(QPalette::HighlightedText, Qt::white);
+        garish.setColor(QPalette::Link, Qt::blue);
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+        dark.setColor(QPalette::Text, QColor(0xdd, 0xdd, 0xdd));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Link, QColor(0, 0, 128));
+        const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+            {QPalette::Text, QPalette::Base},
+            {QPalette::Text, QPalette::AlternateBase},
+            {QPalette::WindowText, QPalette::Window},
+            {QPalette::ButtonText, QPalette::Button},
+            {QPalette::HighlightedText, QPalette::Highlight},
+            {QPalette::ToolTipText, QPalette::ToolTipBase},
+            {QPalette::PlaceholderText, QPalette::Base},
+            {QPalette::Link, QPalette::Base},
+            {QPalette::LinkVisited, QPalette::Window},
+        };
+        for (const QPalette &platform : {QApplication::style()->standardPalette(), garish, dark})
+            for (const bool prefersDark : {false, true})
+                for (int look = 0; look < LookPalette::LookCount; ++look) {
+                    const QPalette p = LookPalette::palette(Look(look), platform, prefersDark);
+                    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                        for (const auto &[text, ground] : pairs) {
+                            const double ratio = Contrast::ratio(p.color(group, text), p.color(group, ground));
+                            QVERIFY2(ratio >= Contrast::MinimumRatio,
+                                     qPrintable(u"%1, roles %2 on %3: %4"_qs.arg(LookPalette::name(Look(look)))
+                                                    .arg(int(text))
+                                                    .arg(int(ground))
+                                                    .arg(ratio)));
+                        }
+                }
+        // Colours that already read are kept as they are.
+        QCOMPARE(Contrast::readableOn(QColor(0, 0, 128), QColor(0xef, 0xef, 0xef)), QColor(0, 0, 128));
+        // The designed red on the light face is drawn a darker red, on the dark face a lighter one.
+        const QColor onLight = Contrast::readableOn(Qt::red, QColor(0xef, 0xef, 0xef));
+        const QColor onDark = Contrast::readableOn(Qt::red, QColor(0x2f, 0x30, 0x33));
+        QVERIFY(onLight.red() > onLight.green() * 3 && onLight.lightness() < QColor(Qt::red).lightness());
+        QVERIFY(onDark.red() > onDark.green() && onDark.lightness() > QColor(Qt::red).lightness());
     }
 
     // The dark look is dark grey, not black; each look has its own background.
