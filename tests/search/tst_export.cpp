@@ -120,21 +120,35 @@ QString tool(const char *name)
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
+
+// The tools that read a PDF's text and an ODT's parts back are Debian's; a Windows build's
+// tests (run under Wine) have none and check what they can read themselves.
+#ifdef Q_OS_WIN
+#define REQUIRE_TOOL(path, name)                                                                                       \
+    if ((path).isEmpty())                                                                                              \
+        QSKIP(name " is not at hand on this system: the file is checked as written only");
+#else
+#define REQUIRE_TOOL(path, name) QVERIFY2(!(path).isEmpty(), name " is needed to read the file back")
+#endif
 }  // namespace
 
 class TestExport : public QObject
 {
     Q_OBJECT
     QTemporaryDir dir;
+    std::unique_ptr<TarvelWindows> windows;
 
 private slots:
     void initTestCase()
     {
-        FillBookTitles();
         QVERIFY(dir.isValid());
         // TARVEL_KEEP_EXPORTS keeps the files written, to look at.
         dir.setAutoRemove(qEnvironmentVariableIsEmpty("TARVEL_KEEP_EXPORTS"));
+        windows = createWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
+    void cleanupTestCase() { windows.reset(); }
 
     // Passages: the verses of the reference, exact and in order, headings between chapters.
     void passages_data()
@@ -255,7 +269,7 @@ private slots:
         } else if (format == int(Export::Format::Odt)) {
             QVERIFY(bytes.startsWith("PK"));
             const QString unzip = tool("unzip");
-            QVERIFY2(!unzip.isEmpty(), "unzip is needed to read the ODT back");
+            REQUIRE_TOOL(unzip, "unzip");
             QProcess p;
             p.start(unzip, {u"-p"_qs, path, u"content.xml"_qs});
             QVERIFY(p.waitForFinished(60000));
@@ -265,7 +279,7 @@ private slots:
         } else {
             QVERIFY(bytes.startsWith("%PDF"));
             const QString pdftotext = tool("pdftotext");
-            QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is needed to read the PDF back");
+            REQUIRE_TOOL(pdftotext, "pdftotext (poppler-utils)");
             QProcess p;
             p.start(pdftotext, {u"-raw"_qs, u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
             QVERIFY(p.waitForFinished(120000));
@@ -354,24 +368,9 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir.path()).entryList({u"long*"_qs}, QDir::Files | QDir::Hidden), QStringList());
     }
-};
 
-// The export's window among the program's windows: its passage is read as "Перейти к
-// месту" reads it, and the verses written are the ones that window selects.
-class TestExportWindow : public QObject
-{
-    Q_OBJECT
-    std::unique_ptr<TarvelWindows> windows;
-    QTemporaryDir dir;
-
-private slots:
-    void initTestCase()
-    {
-        windows = createWindows();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    }
-    void cleanupTestCase() { windows.reset(); }
+    // The export's window among the program's windows: its passage is read as "Перейти к
+    // месту" reads it, and the verses written are the ones that window selects.
 
     void passageAsGoToPlace_data()
     {
@@ -501,19 +500,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    int status = 0;
-    {
-        TestExport test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    {
-        TestExportWindow test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    return status;
-}
+QTEST_MAIN(TestExport)
 
 #include "tst_export.moc"
