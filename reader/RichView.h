@@ -138,7 +138,7 @@ private:
     ZoomBadge *m_zoomBadge = nullptr;
     QTimer *m_zoomTimer = nullptr;
     int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step
-    QString m_readingFamily;      // empty: the books' own faces
+    QString m_readingFamily;     // empty: the books' own faces
     double m_readingPointSize = 0;  // 0: the books' own size
 
     QString m_rawText;          // raw text of the shown document, made on first find
