@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 namespace {
-// The books' own face, as the view shows it.
-QString booksFamily(const RichView *view)
+// The face of the text at the caret, as the view shows it.
+QString shownFamily(const RichView *view)
 {
-    return QFontInfo(view->document()->defaultFont()).family();
+    return QFontInfo(view->textCursor().charFormat().font()).family();
 }
 }  // namespace
 
@@ -33,7 +33,7 @@ ReadingFontDialog::ReadingFontDialog(RichView *view, QWidget *parent) : QDialog(
     size->setSuffix(QStringLiteral(" пт"));
     size->setAccessibleName(QStringLiteral("Размер"));
 
-    const QString current = view->readingFamily().isEmpty() ? booksFamily(view) : view->readingFamily();
+    const QString current = view->readingFamily().isEmpty() ? shownFamily(view) : view->readingFamily();
     family->setCurrentFont(QFont(current));
     size->setValue(view->readingPointSize() > 0 ? view->readingPointSize() : RichView::BooksPointSize);
 
