@@ -30,8 +30,9 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     "$mingw-strip" -o "$stage/$dll" "$path"
 done
 
-# Every DLL that a packed file imports is packed too or is one of Windows' own.
-system_dll='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|winspool|imm32|winmm|ws2_32|version|netapi32|userenv|mpr|shlwapi|uxtheme|dwmapi|dwrite|d2d1|d3d9|d3d11|dxgi|wtsapi32|shcore|setupapi|authz|uiautomationcore|psapi|msvcrt|api-ms-win-.*)\.dll$'
+# Every DLL that a packed file imports is packed too or is one of Windows' own (the
+# printer's spooler, which print support imports, is a .drv).
+system_dll='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|winspool|imm32|winmm|ws2_32|version|netapi32|userenv|mpr|shlwapi|uxtheme|dwmapi|dwrite|d2d1|d3d9|d3d11|dxgi|wtsapi32|shcore|setupapi|authz|uiautomationcore|psapi|msvcrt|api-ms-win-.*)\.dll$|^winspool\.drv$'
 missing=0
 while IFS= read -r file; do
     while IFS= read -r dll; do
