@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 LookSwitcher::LookSwitcher(QObject *parent)
     : QObject(parent),
@@ -33,13 +36,14 @@ LookSwitcher::~LookSwitcher() = default;
 bool LookSwitcher::platformPrefersDark(const QPalette &platform)
 {
 #ifdef Q_OS_WIN
-    // Read only: QSettings writes nothing that was not set.
-    const QSettings personalize(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-        QSettings::NativeFormat);
-    const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
-    if (light.isValid())
-        return light.toInt() == 0;
+    // The apps' setting, read with the registry's own read call: QSettings would create the
+    // key where it is missing, and the program writes nothing.
+    DWORD light = 1;
+    DWORD size = sizeof(light);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size)
+        == ERROR_SUCCESS)
+        return light == 0;
 #endif
     return LookPalette::isDark(platform);
 }
