@@ -320,10 +320,10 @@ private slots:
         bool desktopDark = false;
         looks->readSystemPreference = [&](const QPalette &) { return desktopDark; };
         looks->setLook(Look::System);
-        QApplication::sendEvent(Form1, new QEvent(QEvent::ThemeChange));
+        QEvent change(QEvent::ThemeChange);
+        QApplication::sendEvent(Form1, &change);
         QTRY_VERIFY(!LookPalette::isDark(QApplication::palette()));
         desktopDark = true;
-        QEvent change(QEvent::ThemeChange);
         QApplication::sendEvent(Form1, &change);
         QTRY_VERIFY(LookPalette::isDark(QApplication::palette()));
         QVERIFY(looks->systemPrefersDark());
