@@ -43,9 +43,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     // The text sits on the dialog's face colour and breaks lines only between words. Its
     // lines were broken by hand to fit the memo; the narrow margin of a plain edit box keeps
     // them whole.
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setBrush(QPalette::Base, palette().brush(QPalette::Window));
-    Memo1->setPalette(memoPalette);
+    matchMemoToFace();
     Memo1->setWordWrapMode(QTextOption::WordWrap);
     Memo1->document()->setDocumentMargin(2);
     Memo1->viewport()->installEventFilter(this);
@@ -119,9 +117,19 @@ void TForm3::resizeEvent(QResizeEvent *event)
         below->move(below->x(), below->y() + moveBy);
 }
 
+void TForm3::matchMemoToFace()
+{
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setBrush(QPalette::Base, palette().brush(QPalette::Window));
+    Memo1->setPalette(memoPalette);
+}
+
 void TForm3::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
+    // Another look: the memo follows the new face colour.
+    if (event->type() == QEvent::PaletteChange)
+        matchMemoToFace();
     // The box is modal: minimised, it would leave the main window blocked with nothing to
     // answer on the screen. It comes back at once.
     if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))

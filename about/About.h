@@ -35,6 +35,7 @@ public:
     void Memo1Click(QObject *sender);
 
 protected:
+    void matchMemoToFace();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

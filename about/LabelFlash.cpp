@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QUrl>
@@ -15,6 +16,7 @@ namespace LabelFlash {
 bool LinkClicked = false;
 QColor SavedColor = QColor(0, 0, 0);
 std::function<void(const QString &target)> OpenTarget = openWithDesktop;
+std::function<QColor(const QColor &text, const QColor &background)> ShownColor;
 
 void openWithDesktop(const QString &target)
 {
@@ -177,7 +179,18 @@ void TLabelFlash::focusInEvent(QFocusEvent *event)
 
 void TLabelFlash::paintEvent(QPaintEvent *event)
 {
-    QLabel::paintEvent(event);
+    const QColor designed = palette().color(foregroundRole());
+    const QColor shown = ShownColor ? ShownColor(designed, palette().color(backgroundRole())) : designed;
+    if (shown == designed) {
+        QLabel::paintEvent(event);
+    } else {
+        // The caption as the label draws it (plain text, no frame), in the shown colour.
+        QPainter painter(this);
+        QPalette mapped = palette();
+        mapped.setColor(foregroundRole(), shown);
+        style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              mapped, isEnabled(), text(), foregroundRole());
+    }
     if (!hasFocus())
         return;
     // The focused link shows the style's focus frame around its caption.

@@ -23,6 +23,10 @@ extern QColor SavedColor;
 // Hands a target ("mailto:..." or "http://www....") to the desktop. Replaceable, so that
 // tests can watch the targets without starting a mail program or a browser.
 extern std::function<void(const QString &target)> OpenTarget;
+// The colour a label's text is drawn in, from its own colour and its background's: the
+// program maps the designed colours so that they read in every look. The labels' colours
+// themselves stay as designed. None: drawn as they are.
+extern std::function<QColor(const QColor &text, const QColor &background)> ShownColor;
 // What OpenTarget holds at program start: QDesktopServices::openUrl, result not examined.
 void openWithDesktop(const QString &target);
 } // namespace LabelFlash

@@ -3,18 +3,29 @@
 
 #include "About.h"
 #include "ConcordanceWindow.h"
+#include "Contrast.h"
 #include "Errors.h"
+#include "ExportDialog.h"
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GoToDialog.h"
+#include "LabelFlash.h"
+#include "LookSwitcher.h"
+#include "ReadingFontDialog.h"
+#include "RichView.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
+
+#include <QAction>
+#include <QMenu>
 
 TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    exportDialog.reset();
+    looks.reset();
     concordance.reset();
     if (form1)
         form1->PlaceForm = nullptr;
@@ -46,11 +57,33 @@ std::unique_ptr<TarvelWindows> createWindows()
     // find dialog.
     windows->concordance = std::make_unique<ConcordanceWindow>();
     windows->concordance->setAttribute(Qt::WA_QuitOnClose, false);
-    // The pane of parallel places puts its command last in the pop-up menu.
+    // The pane of parallel places puts its command after the concordance's.
     windows->form1->AddCrossRefsCommand();
-    for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
-                            static_cast<QWidget *>(windows->placeForm.get()),
-                            static_cast<QWidget *>(windows->concordance.get())})
+
+    // The looks and the reading font, in a block of their own after the menu's commands.
+    // The About box's designed link colours are drawn in the shade that reads on its face.
+    LabelFlash::ShownColor = [](const QColor &text, const QColor &background) {
+        return Contrast::readableOn(text, background);
+    };
+    windows->looks = std::make_unique<LookSwitcher>();
+    QMenu *menu = windows->form1->PopupMenu1;
+    menu->addSeparator();
+    windows->looks->addMenu(menu);
+    QAction *fontCommand = menu->addAction(QStringLiteral("Шрифт для чтения…"));
+    TForm1 *main = windows->form1.get();
+    QObject::connect(
+        fontCommand, &QAction::triggered, main,
+        [main] {
+            ReadingFontDialog dialog(main->r, main);
+            dialog.exec();
+        },
+        Qt::QueuedConnection);
+    windows->exportDialog = std::make_unique<ExportDialog>(windows->concordance.get());
+    windows->exportDialog->setAttribute(Qt::WA_QuitOnClose, false);
+    for (QWidget *window :
+         {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
+          static_cast<QWidget *>(windows->placeForm.get()), static_cast<QWidget *>(windows->concordance.get()),
+          static_cast<QWidget *>(windows->exportDialog.get())})
         windows->screenFit.watch(window);
     return windows;
 }

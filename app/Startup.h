@@ -8,6 +8,8 @@
 #include <memory>
 
 class ConcordanceWindow;
+class ExportDialog;
+class LookSwitcher;
 class TarvelApplication;
 class TForm1;
 class TForm2;
@@ -19,21 +21,24 @@ struct TarvelWindows
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TGoToForm> placeForm;  // "Перейти к месту", handed to Form1
-    std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", made last, hidden
-    ScreenFit screenFit;                   // keeps the windows on the screen
+    std::unique_ptr<TGoToForm> placeForm;            // "Перейти к месту", handed to Form1
+    std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", hidden
+    std::unique_ptr<LookSwitcher> looks;             // "Оформление", for every window
+    std::unique_ptr<ExportDialog> exportDialog;      // "Печать и экспорт", made last, hidden
+    ScreenFit screenFit;                             // keeps the windows on the screen
 
     TarvelWindows();
-    ~TarvelWindows();  // destroys the concordance's window, the place window, Form3, then Form2, then Form1
+    ~TarvelWindows();  // destroys the export's window, the looks, the concordance's window, the place window, Form3, then Form2, then Form1
 };
 
 // Creates Form1 (which fills the book titles), then Form2 and Form3 hidden, and sets
 // the program-wide references; then the window "Перейти к месту", hidden, for Form1, and
-// the concordance's window, hidden. Throws when a window cannot be created.
+// the concordance's window, hidden; then the looks and the reading font, and the export's
+// window, hidden, each with its commands after the menu's others. Throws when a window
+// cannot be created.
 std::unique_ptr<TarvelWindows> createWindows();
 
 // Creates the windows with `create`, shows the main window and runs the event loop.
 // Returns 0 after the main window has been closed, 1 when start-up failed (after its
 // message has been shown).
-int runTarvel(TarvelApplication &app,
-              const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows);
+int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows);

@@ -218,8 +218,8 @@ void RichView::loadFromStream(QIODevice &stream)
 
     // The text size the reader chose holds for every book; the document gets it before it
     // is laid out at all.
-    if (m_targetZoomStep != 0)
-        TextZoom::scaleDocument(*doc, zoomPercent());
+    if (m_targetZoomStep != 0 || !m_readingFamily.isEmpty() || m_readingPointSize > 0)
+        TextZoom::scaleDocument(*doc, textFactor(m_targetZoomStep), m_readingFamily);
     m_zoomStep = m_targetZoomStep;
     m_zoomTimer->stop();
     if (!doc->isLayoutEnabled())
@@ -619,7 +619,7 @@ void RichView::applyZoom()
     const bool caretShown = viewport()->rect().intersects(cursorRect());
     const int top = cursorForPosition(QPoint(0, 0)).position();
     m_zoomStep = m_targetZoomStep;
-    TextZoom::scaleDocument(*document(), TextZoom::percentOfStep(m_zoomStep));
+    TextZoom::scaleDocument(*document(), textFactor(m_zoomStep), m_readingFamily);
     if (caretShown) {
         ensureCursorVisible();
         return;
@@ -630,6 +630,34 @@ void RichView::applyZoom()
     if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0)
         y += layout->lineForTextPosition(top - block.position()).y();
     verticalScrollBar()->setValue(int(y));
+}
+
+double RichView::textFactor(int zoomStep) const
+{
+    const double font = m_readingPointSize > 0 ? m_readingPointSize / BooksPointSize : 1.0;
+    return TextZoom::percentOfStep(zoomStep) / 100.0 * font;
+}
+
+void RichView::setReadingFont(const QString &family, double pointSize)
+{
+    if (family == m_readingFamily && pointSize == m_readingPointSize)
+        return;
+    m_readingFamily = family;
+    m_readingPointSize = std::max(0.0, pointSize);
+    revealAll();
+    // Laid out anew, the caret or the top line kept in view as a zoom keeps it.
+    const bool caretShown = viewport()->rect().intersects(cursorRect());
+    const int top = cursorForPosition(QPoint(0, 0)).position();
+    m_zoomTimer->stop();
+    m_zoomStep = m_targetZoomStep;
+    TextZoom::scaleDocument(*document(), textFactor(m_zoomStep), m_readingFamily);
+    if (caretShown) {
+        ensureCursorVisible();
+        return;
+    }
+    QTextCursor at(document());
+    at.setPosition(qBound(0, top, textLength()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top());
 }
 
 bool RichView::zoomByKey(const QKeyEvent *event)

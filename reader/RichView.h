@@ -89,6 +89,15 @@ public:
     // loop, so that a burst of them costs one change, to the last size asked for.
     bool zoomByKey(const QKeyEvent *event);
     bool zoomPending() const;  // a size asked for that the document does not have yet
+
+    // The reading font: the books' text in `family` at `pointSize`, headings and verse
+    // numbers keeping their proportions to it, the zoom on top. An empty family and a
+    // size of 0 give the books' own font back. For the run only, as the zoom.
+    void setReadingFont(const QString &family, double pointSize);
+    QString readingFamily() const { return m_readingFamily; }
+    double readingPointSize() const { return m_readingPointSize; }
+    // The size of the books' own body text, which the reading font's size replaces.
+    static constexpr double BooksPointSize = 12;
     ZoomBadge *zoomBadge() const { return m_zoomBadge; }
 
 protected:
@@ -115,6 +124,7 @@ private:
     void setRoomAbove(int room);
     void requestZoomStep(int step);
     void applyZoom();
+    double textFactor(int zoomStep) const;
     void revealStep();
     void revealAll();
 
@@ -128,6 +138,8 @@ private:
     ZoomBadge *m_zoomBadge = nullptr;
     QTimer *m_zoomTimer = nullptr;
     int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step
+    QString m_readingFamily;     // empty: the books' own faces
+    double m_readingPointSize = 0;  // 0: the books' own size
 
     QString m_rawText;          // raw text of the shown document, made on first find
     QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from

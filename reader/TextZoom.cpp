@@ -2,6 +2,7 @@
 #include "TextZoom.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,6 +23,7 @@ enum BaseProperty {
     BaseRightMargin,
     BaseTextIndent,
     BaseLineHeight,
+    BaseFamilies,
 };
 
 // The value as the document had it, noted in the format on first use.
@@ -33,8 +35,20 @@ qreal baseValue(QTextFormat &format, int baseProperty, qreal current)
     return current;
 }
 
-QTextCharFormat scaledCharFormat(QTextCharFormat format, qreal factor)
+QTextCharFormat scaledCharFormat(QTextCharFormat format, qreal factor, const QString &family)
 {
+    if (!family.isEmpty()) {
+        if (!format.hasProperty(BaseFamilies))
+            format.setProperty(BaseFamilies, format.property(QTextFormat::FontFamilies));
+        format.setFontFamilies(QStringList{family});
+    } else if (format.hasProperty(BaseFamilies)) {
+        const QVariant own = format.property(BaseFamilies);
+        if (own.isValid())
+            format.setProperty(QTextFormat::FontFamilies, own);
+        else
+            format.clearProperty(QTextFormat::FontFamilies);
+        format.clearProperty(BaseFamilies);
+    }
     if (format.hasProperty(QTextFormat::FontPointSize) || format.hasProperty(BasePointSize)) {
         const qreal base = baseValue(format, BasePointSize, format.fontPointSize());
         format.setFontPointSize(base * factor);
@@ -86,18 +100,31 @@ int percentOfStep(int step)
 
 void scaleDocument(QTextDocument &document, int percent)
 {
-    const qreal factor = percent / 100.0;
+    scaleDocument(document, percent / 100.0, QString());
+}
+
+void scaleDocument(QTextDocument &document, double factor, const QString &family)
+{
     const QList<QTextFormat> formats = document.allFormats();
 
-    // The document's default font covers text without a size of its own.
+    // The document's default font covers text without a size or face of its own.
     QFont font = document.defaultFont();
+    const QVariant baseFamilies = document.property("tarvelBaseFamilies");
+    if (!family.isEmpty()) {
+        if (!baseFamilies.isValid())
+            document.setProperty("tarvelBaseFamilies", font.families());
+        font.setFamilies({family});
+    } else if (baseFamilies.isValid()) {
+        font.setFamilies(baseFamilies.toStringList());
+        document.setProperty("tarvelBaseFamilies", QVariant());
+    }
     const QVariant basePointSize = document.property("tarvelBasePointSize");
     const qreal fontBase = basePointSize.isValid() ? basePointSize.toReal() : font.pointSizeF();
     if (fontBase > 0) {
         document.setProperty("tarvelBasePointSize", fontBase);
         font.setPointSizeF(fontBase * factor);
-        document.setDefaultFont(font);
     }
+    document.setDefaultFont(font);
 
     // Runs are collected first: changing formats may merge fragments under an iterator.
     std::vector<Run> runs;
@@ -114,7 +141,7 @@ void scaleDocument(QTextDocument &document, int percent)
     const auto charFormat = [&](int index) {
         auto it = charFormats.find(index);
         if (it == charFormats.end())
-            it = charFormats.insert(index, scaledCharFormat(formats.value(index).toCharFormat(), factor));
+            it = charFormats.insert(index, scaledCharFormat(formats.value(index).toCharFormat(), factor, family));
         return *it;
     };
     QHash<int, QTextBlockFormat> blockFormats;

@@ -3,6 +3,7 @@
 // every zoom is taken from the document's own sizes and steps never add up rounding.
 #pragma once
 
+class QString;
 class QTextDocument;
 
 namespace TextZoom {
@@ -12,6 +13,9 @@ namespace TextZoom {
 // Text, positions and selections are not touched. Done in one edit block, so the layout
 // runs once afterwards.
 void scaleDocument(QTextDocument &document, int percent);
+// The same by any factor, with every run's font family replaced by `family` (the reading
+// font), or given back its own where `family` is empty.
+void scaleDocument(QTextDocument &document, double factor, const QString &family);
 
 // The size of zoom step `step` (0 = 100 %), the usual steps of reading programs:
 // 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300 and 400 %. Steps beyond

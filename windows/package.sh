@@ -17,7 +17,7 @@ rm -rf "$stage" "$out/$name.zip" "$out/$name-setup.exe"
 mkdir -p "$stage/platforms" "$stage/styles"
 
 "$mingw-strip" -o "$stage/tarvel.exe" "$build/tarvel.exe"
-for dll in Qt6Core Qt6Gui Qt6Widgets; do
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport; do
     "$mingw-strip" -o "$stage/$dll.dll" "$qt/bin/$dll.dll"
 done
 # Qt looks for its plugins beside the program as well.
@@ -30,8 +30,9 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     "$mingw-strip" -o "$stage/$dll" "$path"
 done
 
-# Every DLL that a packed file imports is packed too or is one of Windows' own.
-system_dll='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|winspool|imm32|winmm|ws2_32|version|netapi32|userenv|mpr|shlwapi|uxtheme|dwmapi|dwrite|d2d1|d3d9|d3d11|dxgi|wtsapi32|shcore|setupapi|authz|uiautomationcore|psapi|msvcrt|api-ms-win-.*)\.dll$'
+# Every DLL that a packed file imports is packed too or is one of Windows' own (the
+# printer's spooler, which print support imports, is a .drv).
+system_dll='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|winspool|imm32|winmm|ws2_32|version|netapi32|userenv|mpr|shlwapi|uxtheme|dwmapi|dwrite|d2d1|d3d9|d3d11|dxgi|wtsapi32|shcore|setupapi|authz|uiautomationcore|psapi|msvcrt|api-ms-win-.*)\.dll$|^winspool\.drv$'
 missing=0
 while IFS= read -r file; do
     while IFS= read -r dll; do

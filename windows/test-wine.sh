@@ -47,7 +47,7 @@ location=$(wine_step 60 "$WINE" reg query "$uninstall_key" /v InstallLocation |
 instdir=$(wine_step 60 winepath -u "$location" | tr -d '\r')
 instdir=${instdir%/}
 echo "installed in $location"
-for file in tarvel.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+for file in tarvel.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll platforms/qwindows.dll \
             styles/qwindowsvistastyle.dll LICENSE.txt; do
     [ -f "$instdir/$file" ] || fail "$file was not installed"
 done

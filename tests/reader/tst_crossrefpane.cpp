@@ -83,8 +83,10 @@ private slots:
         QTRY_VERIFY(!pane->isVisible());
 
         const QList<QAction *> menu = Form1->PopupMenu1->actions();
-        QCOMPARE(menu.last(), Form1->CrossRefsCommand);
-        QVERIFY(menu[menu.size() - 2]->isSeparator());
+        // A block of its own after "Поиск по Библии…".
+        const qsizetype at = menu.indexOf(Form1->CrossRefsCommand);
+        QVERIFY(at > 1 && menu[at - 1]->isSeparator());
+        QCOMPARE(menu[at - 2]->text(), u"Поиск по Библии…"_qs);
         QCOMPARE(Form1->CrossRefsCommand->text(), u"Параллельные места"_qs);
         QCOMPARE(Form1->CrossRefsCommand->shortcut(), QKeySequence(u"Ctrl+R"_qs));
         Form1->CrossRefsCommand->trigger();

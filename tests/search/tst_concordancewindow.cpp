@@ -92,18 +92,19 @@ private slots:
         QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
     }
 
-    // After the places' commands (only the pane of parallel places comes after it).
-    void popupMenuCommandComesAfterThePlaces()
+    // After the menu's commands of the reading window, before the parallel places' and the
+    // looks' and the export's blocks.
+    void popupMenuCommandFollowsTheOthers()
     {
         const QList<QAction *> actions = Form1->PopupMenu1->actions();
-        const auto command = std::find_if(actions.begin(), actions.end(), [](QAction *a) {
-            return a->text() == QStringLiteral("Поиск по Библии…");
-        });
-        QVERIFY(command != actions.end());
-        QVERIFY(command - actions.begin() > actions.indexOf(Form1->N4));
-        QCOMPARE(actions.last(), Form1->CrossRefsCommand);
+        const qsizetype place = actions.indexOf(Form1->N4) + 1;
+        QVERIFY(place > 0 && place < actions.size());
+        QAction *command = actions[place];
+        QCOMPARE(command->text(), QStringLiteral("Поиск по Библии…"));
+        QVERIFY(place + 1 == actions.size() || actions[place + 1]->isSeparator());
+        QVERIFY(actions.indexOf(Form1->CrossRefsCommand) > place);
         window->hide();
-        (*command)->trigger();
+        command->trigger();
         QTRY_VERIFY(window->isVisible());
     }
 

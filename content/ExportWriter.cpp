@@ -1,0 +1,344 @@
+// Building the export's document and writing it as PDF, HTML and ODT.
+#include "ExportWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextFrame>
+#include <QThread>
+
+namespace {
+// Headings and numbers keep the books' own proportions to their text (12 pt): the title
+// as a book's heading (24 pt), a chapter's heading a little larger than the text.
+constexpr double TitleScale = 1.6;
+constexpr double HeadingScale = 1.25;
+
+QString failed(const QString &path, const QString &why)
+{
+    return QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, why);
+}
+
+// Progress over a few phases: building is the first half, writing the rest.
+struct Phases
+{
+    const Export::Progress &report;
+    bool call(qint64 done, qint64 total) const { return !report || report(done, total); }
+};
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+}  // namespace
+
+namespace Export {
+
+QString cancelledMessage()
+{
+    return QStringLiteral("Отменено");
+}
+
+QString verseReference(const ExportPart &part)
+{
+    return FormatReference(Reference{part.book, part.chapter, part.verse, part.chapter, part.verse});
+}
+
+std::unique_ptr<QTextDocument> document(const ExportText &text, const ExportOptions &options, const Progress &progress)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(options.font);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, text.title);
+    const double size = options.font.pointSizeF() > 0 ? options.font.pointSizeF() : 12;
+
+    QTextCharFormat plain;
+    plain.setFont(options.font);
+    QTextCharFormat title = plain;
+    title.setFontPointSize(size * TitleScale);
+    title.setFontWeight(QFont::Bold);
+    QTextCharFormat heading = plain;
+    heading.setFontPointSize(size * HeadingScale);
+    heading.setFontWeight(QFont::Bold);
+    QTextCharFormat note = plain;
+    note.setFontItalic(true);
+    QTextCharFormat number = plain;
+    number.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    QTextCharFormat reference = plain;
+    reference.setFontWeight(QFont::Bold);
+    QTextBlockFormat paragraph;
+    paragraph.setBottomMargin(size * 0.3);
+    QTextBlockFormat headingBlock;
+    headingBlock.setTopMargin(size * 0.8);
+    headingBlock.setBottomMargin(size * 0.4);
+    headingBlock.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+
+    QTextCursor cursor(doc.get());
+    cursor.beginEditBlock();
+    bool first = true;
+    const auto block = [&](const QTextBlockFormat &format, const QTextCharFormat &chars) {
+        if (first) {
+            cursor.setBlockFormat(format);
+            cursor.setBlockCharFormat(chars);
+            first = false;
+        } else {
+            cursor.insertBlock(format, chars);
+        }
+    };
+    if (options.title && !text.title.isEmpty()) {
+        block(headingBlock, title);
+        cursor.insertText(text.title, title);
+    }
+    const qint64 total = qint64(text.parts.size());
+    qint64 done = 0;
+    for (const ExportPart &part : text.parts) {
+        switch (part.kind) {
+        case ExportPart::Note:
+            block(paragraph, note);
+            cursor.insertText(part.text, note);
+            break;
+        case ExportPart::Heading:
+            block(headingBlock, heading);
+            cursor.insertText(part.text, heading);
+            break;
+        case ExportPart::Verse:
+            block(paragraph, plain);
+            if (part.withReference) {
+                cursor.insertText(verseReference(part), reference);
+                cursor.insertText(QStringLiteral(" "), plain);
+            } else if (options.verseNumbers) {
+                cursor.insertText(QString::number(part.verse), number);
+                cursor.insertText(QStringLiteral("\u00a0"), plain);
+            }
+            cursor.insertText(part.text, plain);
+            break;
+        }
+        // A check now and then: often enough for a quick cancel, seldom enough to cost nothing.
+        if ((++done & 255) == 0 && progress && !progress(done, total)) {
+            cursor.endEditBlock();
+            return nullptr;
+        }
+    }
+    cursor.endEditBlock();
+    return doc;
+}
+
+QByteArray html(const ExportText &text, const ExportOptions &options)
+{
+    QString out;
+    out.reserve(int(text.parts.size()) * 200 + 1024);
+    const QString family = options.font.family();
+    const double size = options.font.pointSizeF() > 0 ? options.font.pointSizeF() : 12;
+    out += QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
+    out += escaped(text.title);
+    out += QStringLiteral("</title>\n<style>body { font-family: \"%1\", serif; font-size: %2pt; } "
+                          "h1 { font-size: %3pt; } h2 { font-size: %4pt; } .note { font-style: italic; }</style>\n"
+                          "</head>\n<body>\n")
+               .arg(escaped(family).replace(u'"', u'\''))
+               .arg(size)
+               .arg(size * TitleScale)
+               .arg(size * HeadingScale);
+    if (options.title && !text.title.isEmpty())
+        out += QStringLiteral("<h1>%1</h1>\n").arg(escaped(text.title));
+    for (const ExportPart &part : text.parts) {
+        switch (part.kind) {
+        case ExportPart::Note:
+            out += QStringLiteral("<p class=\"note\">%1</p>\n").arg(escaped(part.text));
+            break;
+        case ExportPart::Heading:
+            out += QStringLiteral("<h2>%1</h2>\n").arg(escaped(part.text));
+            break;
+        case ExportPart::Verse:
+            out +=
+                QStringLiteral("<p class=\"verse\" id=\"v%1-%2-%3\">").arg(part.book).arg(part.chapter).arg(part.verse);
+            if (part.withReference)
+                out += QStringLiteral("<b>%1</b> ").arg(escaped(verseReference(part)));
+            else if (options.verseNumbers)
+                out += QStringLiteral("<sup>%1</sup>&#160;").arg(part.verse);
+            out += escaped(part.text);
+            out += QStringLiteral("</p>\n");
+            break;
+        }
+    }
+    out += QStringLiteral("</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+QString write(const ExportText &text, const ExportOptions &options, Format format, const QString &path,
+              const Progress &progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(path, file.errorString());
+    // Building counts as the first half of the work, writing as the second.
+    const auto half = [&](qint64 offset) -> Progress {
+        if (!progress)
+            return {};
+        return [&progress, offset](qint64 done, qint64 total) {
+            return progress(offset * total + done, 2 * std::max<qint64>(total, 1));
+        };
+    };
+    const auto cancelled = [&] {
+        file.cancelWriting();
+        return cancelledMessage();
+    };
+
+    if (format == Format::Html) {
+        const QByteArray page = html(text, options);
+        if (progress && !progress(1, 2))
+            return cancelled();
+        if (file.write(page) != page.size())
+            return failed(path, file.errorString());
+    } else {
+        std::unique_ptr<QTextDocument> doc = document(text, options, half(0));
+        if (!doc)
+            return cancelled();
+        if (format == Format::Odt) {
+            // The zip writer closes its device when done, which a save file must not be
+            // before its commit: it writes into memory first.
+            QBuffer zip;
+            zip.open(QIODevice::WriteOnly);
+            QTextDocumentWriter writer(&zip, "odf");
+            if (!writer.write(doc.get()))
+                return failed(path, QStringLiteral("ODT не записан"));
+            if (progress && !progress(3, 4))
+                return cancelled();
+            if (file.write(zip.data()) != zip.data().size())
+                return failed(path, file.errorString());
+        } else {
+            QPdfWriter pdf(&file);
+            pdf.setTitle(text.title);
+            pdf.setCreator(QStringLiteral("Тарвель"));
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
+                                          QPageLayout::Millimeter));
+            pdf.setResolution(300);
+            // Laid out for the page itself, in the writer's pixels.
+            doc->documentLayout()->setPaintDevice(&pdf);
+            const QSizeF page(pdf.width(), pdf.height());
+            QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+            frame.setMargin(pdf.resolution() / 25.4 * 2);  // 2 mm inside the page's margins
+            doc->rootFrame()->setFrameFormat(frame);
+            doc->setPageSize(page);
+            const int pages = doc->pageCount();
+            QPainter painter(&pdf);
+            painter.setPen(Qt::black);
+            QAbstractTextDocumentLayout *layout = doc->documentLayout();
+            // Each line is drawn on its page alone (the layout's own drawing also draws the
+            // line above its clip, which would put it twice into the file's text).
+            QTextBlock block = doc->begin();
+            for (int i = 0; i < pages; ++i) {
+                if (i > 0)
+                    pdf.newPage();
+                const qreal top = i * page.height(), bottom = top + page.height();
+                painter.save();
+                painter.translate(0, -top);
+                for (QTextBlock b = block; b.isValid(); b = b.next()) {
+                    const QRectF box = layout->blockBoundingRect(b);
+                    if (box.top() >= bottom)
+                        break;
+                    const QTextLayout *lines = b.layout();
+                    bool after = false;  // lines of the block beyond this page
+                    for (int l = 0; l < lines->lineCount(); ++l) {
+                        const QTextLine line = lines->lineAt(l);
+                        const qreal y = box.top() + line.y();
+                        if (y >= top && y < bottom)
+                            line.draw(&painter, box.topLeft());
+                        else if (y >= bottom)
+                            after = true;
+                    }
+                    if (!after)
+                        block = b.next();
+                }
+                painter.restore();
+                if (progress && !progress(qint64(pages) + i + 1, 2 * qint64(pages))) {
+                    painter.end();
+                    return cancelled();
+                }
+            }
+            if (!painter.end())
+                return failed(path, QStringLiteral("PDF не записан"));
+        }
+    }
+    if (progress && !progress(1, 1))
+        return cancelled();
+    if (!file.commit())
+        return failed(path, file.errorString());
+    return {};
+}
+
+}  // namespace Export
+
+ExportJob::ExportJob(QObject *parent) : QObject(parent) {}
+
+ExportJob::~ExportJob()
+{
+    cancel();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool ExportJob::isRunning() const
+{
+    return m_thread && !m_thread->isFinished();
+}
+
+void ExportJob::cancel()
+{
+    m_cancel = true;
+}
+
+std::unique_ptr<QTextDocument> ExportJob::takeDocument()
+{
+    return std::move(m_document);
+}
+
+void ExportJob::start(ExportText text, ExportOptions options, Export::Format format, QString path)
+{
+    if (isRunning())
+        return;
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    m_cancel = false;
+    m_document.reset();
+    QThread *home = thread();
+    m_thread = QThread::create([this, home, text = std::move(text), options, format, path] {
+        int shown = -1;
+        const Export::Progress progress = [this, &shown](qint64 done, qint64 total) {
+            const int permille = total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0;
+            if (permille != shown) {
+                shown = permille;
+                QMetaObject::invokeMethod(
+                    this, [this, permille] { emit this->progress(permille); }, Qt::QueuedConnection);
+            }
+            return !m_cancel.load();
+        };
+        QString error;
+        if (format == Export::Format::Document) {
+            std::unique_ptr<QTextDocument> doc = Export::document(text, options, progress);
+            if (doc && !m_cancel) {
+                doc->moveToThread(home);
+                QMetaObject::invokeMethod(
+                    this, [this, made = doc.release()] { m_document.reset(made); }, Qt::QueuedConnection);
+            } else {
+                error = Export::cancelledMessage();
+            }
+        } else {
+            error = Export::write(text, options, format, path, progress);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
+    });
+    m_thread->start();
+}

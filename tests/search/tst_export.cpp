@@ -1,0 +1,505 @@
+// Print and export: the text of a passage, a selection and the verses found, written as
+// PDF, HTML and ODT and read back (pdftotext, an XML reader, the ODT's content.xml): the
+// verses exact, in order, with their places; a cancel leaves no file; the window's
+// passage read as "Перейти к месту" reads it.
+#include "BibleCorpus.h"
+#include "Catalogue.h"
+#include "ConcordanceModel.h"
+#include "ConcordanceWindow.h"
+#include "ExportDialog.h"
+#include "ExportWriter.h"
+#include "Forms.h"
+#include "GoToDialog.h"
+#include "Reference.h"
+#include "RichView.h"
+#include "Startup.h"
+#include "TForm1.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+
+namespace {
+const BibleCorpus &corpus()
+{
+    return BibleCorpus::instance();
+}
+
+ExportText passageOf(const QString &typed)
+{
+    const ReferenceParse parsed = ParseReference(typed);
+    return parsed.ok() ? Export::passage(corpus(), parsed.reference) : ExportText{};
+}
+
+ExportOptions options(bool numbers = true)
+{
+    ExportOptions o;
+    o.verseNumbers = numbers;
+    o.font = QFont(QStringLiteral("Times New Roman"));
+    o.font.setPointSizeF(12);
+    return o;
+}
+
+// What a verse reads as in a file: its number (or reference) and its text.
+QString verseLine(const ExportPart &part, bool numbers)
+{
+    if (part.withReference)
+        return Export::verseReference(part) + u' ' + part.text;
+    return numbers ? QString::number(part.verse) + u'\u00a0' + part.text : part.text;
+}
+
+QString squeezed(QString text)
+{
+    text.replace(u'\u00a0', u' ');
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text;
+}
+
+// The paragraphs of an XML text (HTML's <p>, ODT's <text:p>), each as one line of text.
+QStringList paragraphsOf(const QByteArray &xml, const QString &paragraph)
+{
+    QStringList found;
+    QXmlStreamReader reader(xml);
+    QString current;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.qualifiedName() == paragraph) {
+            if (depth++ == 0)
+                current.clear();
+        } else if (reader.isEndElement() && reader.qualifiedName() == paragraph) {
+            if (--depth == 0)
+                found << current;
+        } else if (reader.isStartElement() && reader.qualifiedName() == u"text:s" && depth > 0) {
+            const int count = reader.attributes().value(QStringLiteral("text:c")).toInt();
+            current += QString(std::max(count, 1), u' ');
+        } else if (reader.isCharacters() && depth > 0) {
+            current += reader.text();
+        }
+    }
+    if (reader.hasError())
+        qWarning() << "XML error:" << reader.errorString() << reader.lineNumber();
+    return found;
+}
+
+// The verses' lines, which must stand in the file's paragraphs in order.
+void expectVersesInOrder(const QStringList &paragraphs, const ExportText &text, bool numbers)
+{
+    QStringList verses;
+    for (const QString &p : paragraphs) {
+        QString line = p;
+        line.replace(u'\u00a0', u' ');
+        verses << line.simplified();
+    }
+    int at = 0;
+    for (const ExportPart &part : text.parts) {
+        if (part.kind != ExportPart::Verse)
+            continue;
+        QString want = verseLine(part, numbers);
+        want.replace(u'\u00a0', u' ');
+        want = want.simplified();
+        while (at < verses.size() && verses[at] != want)
+            ++at;
+        QVERIFY2(at < verses.size(), qPrintable(u"Missing or out of order: "_qs + want));
+        ++at;
+    }
+}
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// The tools that read a PDF's text and an ODT's parts back are Debian's; a Windows build's
+// tests (run under Wine) have none and check what they can read themselves.
+#ifdef Q_OS_WIN
+#define REQUIRE_TOOL(path, name)                                                                                       \
+    if ((path).isEmpty())                                                                                              \
+        QSKIP(name " is not at hand on this system: the file is checked as written only");
+#else
+#define REQUIRE_TOOL(path, name) QVERIFY2(!(path).isEmpty(), name " is needed to read the file back")
+#endif
+}  // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<TarvelWindows> windows;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        // TARVEL_KEEP_EXPORTS keeps the files written, to look at.
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TARVEL_KEEP_EXPORTS"));
+        windows = createWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void cleanupTestCase() { windows.reset(); }
+
+    // Passages: the verses of the reference, exact and in order, headings between chapters.
+    void passages_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("first");  // chapter:verse
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("headings");
+        QTest::newRow("chapters") << u"Мф 5–7"_qs << u"Мф 5–7"_qs << u"5:1"_qs << u"7:29"_qs << 3;
+        QTest::newRow("across chapters") << u"Быт 1:31–2:3"_qs << u"Быт 1:31–2:3"_qs << u"1:31"_qs << u"2:3"_qs << 2;
+        QTest::newRow("psalm") << u"Пс 22"_qs << u"Пс 22"_qs << u"22:1"_qs << u"22:6"_qs << 0;
+        QTest::newRow("one verse") << u"Ин 3:16"_qs << u"Ин 3:16"_qs << u"3:16"_qs << u"3:16"_qs << 0;
+        QTest::newRow("book") << u"Иуд"_qs << u"Послание Иуды"_qs << u"1:1"_qs << u"1:25"_qs << 1;
+    }
+    void passages()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(int, headings);
+        const ExportText text = passageOf(typed);
+        QCOMPARE(text.title.isEmpty(), false);
+        if (typed != u"Иуд")
+            QCOMPARE(text.title, title);
+        QStringList places;
+        int headingCount = 0;
+        int previous = -1;
+        const int book = ParseReference(typed).reference.book;
+        for (const ExportPart &part : text.parts) {
+            if (part.kind == ExportPart::Heading) {
+                ++headingCount;
+                continue;
+            }
+            places << u"%1:%2"_qs.arg(part.chapter).arg(part.verse);
+            // The verse's text as the corpus has it, the next after the one before.
+            bool found = false;
+            for (int i = previous + 1; i < corpus().verseCount(book); ++i) {
+                const ConcordanceVerse v = corpus().verse(book, i);
+                if (v.chapter == part.chapter && v.verse == part.verse) {
+                    QCOMPARE(part.text, corpus().verseText(book, i).toString());
+                    QVERIFY(i == previous + 1 || previous == -1);
+                    previous = i;
+                    found = true;
+                    break;
+                }
+            }
+            QVERIFY(found);
+        }
+        QCOMPARE(places.first(), first);
+        QCOMPARE(places.last(), last);
+        QCOMPARE(headingCount, headings);
+    }
+
+    // A selection: the verses it touches, the first and last cut to it.
+    void selectionIsCut()
+    {
+        const Reference john = ParseReference(u"Ин 3:16–17"_qs).reference;
+        int start = 0, end = 0;
+        QVERIFY(ReferencePositions(john, start, end));
+        const QStringView all = corpus().text(john.book);
+        // From the middle of verse 16 to the middle of verse 17.
+        const int from = start + 20, to = end - 20;
+        const ExportText text = Export::selection(corpus(), john.book, from, to);
+        QCOMPARE(text.verseCount(), 2);
+        QCOMPARE(text.parts[0].verse, 16);
+        QCOMPARE(text.parts[1].verse, 17);
+        QVERIFY(all.sliced(from).startsWith(text.parts[0].text));
+        QVERIFY(all.sliced(0, to).trimmed().endsWith(text.parts[1].text));
+        QCOMPARE(text.title, FormatReference(ReferenceForSelection(john.book, from, to)));
+    }
+
+    // Each format written and read back: the verses exact, in order, with numbers or
+    // references as chosen.
+    void formats_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<bool>("numbers");
+        for (const auto &[name, format] :
+             {std::pair{"pdf", Export::Format::Pdf}, std::pair{"html", Export::Format::Html},
+              std::pair{"odt", Export::Format::Odt}}) {
+            QTest::addRow("%s passage", name) << int(format) << false << true;
+            QTest::addRow("%s passage without numbers", name) << int(format) << false << false;
+            QTest::addRow("%s found verses", name) << int(format) << true << true;
+        }
+    }
+    void formats()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, results);
+        QFETCH(bool, numbers);
+        ExportText text;
+        if (results) {
+            const ConcordanceResult found = findVerses(corpus(), ConcordanceQuery::parse(u"свет"_qs), {});
+            QVERIFY(found.verses.size() > 100);
+            text = Export::results(corpus(), found, u"свет"_qs);
+            QVERIFY(text.parts[0].text.startsWith(u"Найдено: "_qs));
+        } else {
+            text = passageOf(u"Быт 1:31–2:3"_qs);
+        }
+        const QString suffix = format == int(Export::Format::Pdf)    ? u"pdf"_qs
+                               : format == int(Export::Format::Html) ? u"html"_qs
+                                                                     : u"odt"_qs;
+        const QString path = dir.filePath(
+            u"out-%1-%2-%3."_qs.arg(results).arg(numbers).arg(QTest::currentDataTag()).replace(u' ', u'_') + suffix);
+        QCOMPARE(Export::write(text, options(numbers), Export::Format(format), path), QString());
+        QVERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+
+        if (format == int(Export::Format::Html)) {
+            const QStringList paragraphs = paragraphsOf(bytes, u"p"_qs);
+            expectVersesInOrder(paragraphs, text, numbers);
+            QVERIFY(bytes.contains("<h1>" + text.title.toHtmlEscaped().toUtf8() + "</h1>"));
+        } else if (format == int(Export::Format::Odt)) {
+            QVERIFY(bytes.startsWith("PK"));
+            const QString unzip = tool("unzip");
+            REQUIRE_TOOL(unzip, "unzip");
+            QProcess p;
+            p.start(unzip, {u"-p"_qs, path, u"content.xml"_qs});
+            QVERIFY(p.waitForFinished(60000));
+            const QByteArray xml = p.readAllStandardOutput();
+            QVERIFY(!xml.isEmpty());
+            expectVersesInOrder(paragraphsOf(xml, u"text:p"_qs), text, numbers);
+        } else {
+            QVERIFY(bytes.startsWith("%PDF"));
+            const QString pdftotext = tool("pdftotext");
+            REQUIRE_TOOL(pdftotext, "pdftotext (poppler-utils)");
+            QProcess p;
+            p.start(pdftotext, {u"-raw"_qs, u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
+            QVERIFY(p.waitForFinished(120000));
+            const QString extracted = squeezed(QString::fromUtf8(p.readAllStandardOutput()));
+            QVERIFY(extracted.startsWith(squeezed(text.title)));
+            qsizetype at = 0;
+            for (const ExportPart &part : text.parts) {
+                if (part.kind != ExportPart::Verse)
+                    continue;
+                const QString want = squeezed(verseLine(part, numbers));
+                const qsizetype found = extracted.indexOf(want, at);
+                QVERIFY2(found >= 0, qPrintable(u"Missing or out of order in the PDF: "_qs + want));
+                at = found + want.size();
+            }
+        }
+    }
+
+    // A cancelled export leaves no file, and a file that was there stays as it was.
+    void cancelLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("pdf") << int(Export::Format::Pdf);
+        QTest::newRow("odt") << int(Export::Format::Odt);
+        QTest::newRow("html") << int(Export::Format::Html);
+    }
+    void cancelLeavesNoFile()
+    {
+        QFETCH(int, format);
+        const ExportText psalter = Export::passage(corpus(), Reference{22});
+        const QString path = dir.filePath(u"cancelled-%1"_qs.arg(format));
+        // Stopped after a few reports (a page is one report; an HTML page is written whole).
+        const int reports = format == int(Export::Format::Html) ? 1 : 3;
+        int calls = 0;
+        const QString error = Export::write(psalter, options(), Export::Format(format), path,
+                                            [&](qint64, qint64) { return ++calls < reports; });
+        QCOMPARE(error, Export::cancelledMessage());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList({u"cancelled*"_qs}, QDir::Files | QDir::Hidden), QStringList());
+
+        // Over an earlier file: it is kept whole.
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        calls = 0;
+        QCOMPARE(Export::write(psalter, options(), Export::Format(format), path,
+                               [&](qint64, qint64) { return ++calls < reports; }),
+                 Export::cancelledMessage());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        earlier.remove();
+    }
+
+    // A place that cannot be written is said so, in Russian, and nothing is left.
+    void unwritablePlace()
+    {
+        const QString path = dir.filePath(u"no/such/folder/x.html"_qs);
+        const QString error = Export::write(passageOf(u"Пс 22"_qs), options(), Export::Format::Html, path);
+        QVERIFY(error.startsWith(u"Не удалось записать файл «"_qs));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The long export off the window's thread: progress comes while the window's loop
+    // runs; "Отмена" stops it with no file left.
+    void jobReportsProgressAndCancels()
+    {
+        ExportText many;
+        many.title = u"Много"_qs;
+        const ExportText psalter = Export::passage(corpus(), Reference{22});
+        for (int i = 0; i < 12; ++i)
+            many.parts.insert(many.parts.end(), psalter.parts.begin(), psalter.parts.end());
+        QVERIFY(many.verseCount() > 28000);
+        const QString path = dir.filePath(u"long.pdf"_qs);
+        ExportJob job;
+        QList<int> shown;
+        QString result = u"-"_qs;
+        connect(&job, &ExportJob::progress, this, [&](int permille) {
+            shown << permille;
+            if (permille >= 200)
+                job.cancel();
+        });
+        connect(&job, &ExportJob::finished, this, [&](const QString &error) { result = error; });
+        job.start(many, options(), Export::Format::Pdf, path);
+        QTRY_COMPARE_WITH_TIMEOUT(result, Export::cancelledMessage(), 120000);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList({u"long*"_qs}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The export's window among the program's windows: its passage is read as "Перейти к
+    // месту" reads it, and the verses written are the ones that window selects.
+
+    void passageAsGoToPlace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("range") << u"Быт 1:31–2:3"_qs;
+        QTest::newRow("verse") << u"Ин. 3, 16"_qs;
+        QTest::newRow("chapters") << u"Мф 5-7"_qs;
+        QTest::newRow("pasted") << u"см. Рим 8:28 и далее"_qs;
+    }
+    void passageAsGoToPlace()
+    {
+        QFETCH(QString, typed);
+        // "Перейти к месту" selects the place…
+        TGoToForm *place = windows->placeForm.get();
+        place->E->setText(typed);
+        place->EReturnPressed(place->E);
+        const int book = Form1->ShownBook();
+        const QTextCursor selected = Form1->r->textCursor();
+        // …and the export's window, given the same text, exports the verses of that place.
+        ExportDialog *dialog = windows->exportDialog.get();
+        dialog->present(ExportDialog::Passage);
+        dialog->passage->setChecked(true);
+        dialog->passageEdit->setText(typed);
+        QString error;
+        const ExportText text = dialog->chosenText(error);
+        QCOMPARE(error, QString());
+        QVERIFY(text.verseCount() > 0);
+        const ExportPart *first = nullptr, *last = nullptr;
+        for (const ExportPart &part : text.parts) {
+            if (part.kind != ExportPart::Verse)
+                continue;
+            if (!first)
+                first = &part;
+            last = &part;
+        }
+        const ConcordanceCorpus &c = BibleCorpus::instance();
+        QCOMPARE(first->book, book);
+        if (selected.hasSelection()) {
+            const ConcordanceVerse at = c.verse(book, c.verseAt(book, selected.selectionStart()));
+            QCOMPARE(first->chapter, at.chapter);
+            QCOMPARE(first->verse, at.verse);
+            const ConcordanceVerse end = c.verse(book, c.verseAt(book, selected.selectionEnd() - 1));
+            QCOMPARE(last->chapter, end.chapter);
+            QCOMPARE(last->verse, end.verse);
+        }
+        dialog->close();
+    }
+
+    // The printer: the document is made off the window's thread and handed to the preview,
+    // with the title and the verses in order.
+    void printerGetsTheDocument()
+    {
+        ExportDialog *dialog = windows->exportDialog.get();
+        QString printed;
+        dialog->printDocument = [&](QWidget *, QTextDocument *document) { printed = document->toPlainText(); };
+        dialog->present(ExportDialog::Passage);
+        dialog->passage->setChecked(true);
+        dialog->passageEdit->setText(u"Пс 22"_qs);
+        dialog->where->setCurrentIndex(ExportDialog::Printer);
+        QCOMPARE(dialog->goButton->text(), u"Печать…"_qs);
+        dialog->run();
+        QTRY_VERIFY(!printed.isEmpty());
+        const ExportText text = Export::passage(BibleCorpus::instance(), ParseReference(u"Пс 22"_qs).reference);
+        QVERIFY(printed.startsWith(u"Пс 22\n"_qs));
+        qsizetype at = 0;
+        for (const ExportPart &part : text.parts) {
+            // The plain text has the no-break space after a number as a blank.
+            const QString line = QString::number(part.verse) + u' ' + part.text;
+            at = printed.indexOf(line, at);
+            QVERIFY2(at > 0, qPrintable(line));
+        }
+        dialog->close();
+    }
+
+    // A passage that names no place is answered in the window; nothing is written.
+    void badPassageAnswered()
+    {
+        ExportDialog *dialog = windows->exportDialog.get();
+        bool asked = false;
+        dialog->chooseFile = [&](QWidget *, const QString &, const QString &) {
+            asked = true;
+            return dir.filePath(u"never.html"_qs);
+        };
+        dialog->present(ExportDialog::Passage);
+        dialog->passage->setChecked(true);
+        dialog->passageEdit->setText(u"Ин 22:1"_qs);
+        dialog->where->setCurrentIndex(ExportDialog::Html);
+        dialog->run();
+        QVERIFY(!asked);
+        QCOMPARE(dialog->message->text(), ParseReference(u"Ин 22:1"_qs).error);
+        QVERIFY(!QFile::exists(dir.filePath(u"never.html"_qs)));
+        dialog->close();
+    }
+
+    // Ctrl+P in the concordance's window offers its verses; written where the reader
+    // said, with the summary and the counts per book.
+    void resultsFromTheConcordance()
+    {
+        ConcordanceWindow *concordance = windows->concordance.get();
+        concordance->present();
+        concordance->query->setText(u"Господь"_qs);
+        concordance->search();
+        QVERIFY(concordance->model->result().verses.size() > 1000);
+        QTRY_COMPARE(QApplication::activeWindow(), concordance);
+        ExportDialog *dialog = windows->exportDialog.get();
+        const QString path = dir.filePath(u"found.html"_qs);
+        dialog->chooseFile = [&](QWidget *, const QString &suggested, const QString &) {
+            [&] { QVERIFY(suggested.endsWith(u".html"_qs)); }();
+            return path;
+        };
+        QTest::keyClick(concordance->query, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->results->isChecked());
+        dialog->where->setCurrentIndex(ExportDialog::Html);
+        QString finished = u"-"_qs;
+        connect(dialog, &ExportDialog::done, this, [&](const QString &error) { finished = error; });
+        QTest::mouseClick(dialog->goButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, QString(), 60000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList paragraphs = paragraphsOf(file.readAll(), u"p"_qs);
+        QCOMPARE(paragraphs.value(0), concordance->summary->text().section(u" ("_qs, 0, 0));
+        QVERIFY(paragraphs.value(1).startsWith(u"Быт — "_qs));
+        QCOMPARE(paragraphs.size(), 2 + int(concordance->model->result().verses.size()));
+        dialog->close();
+        concordance->close();
+    }
+};
+
+QTEST_MAIN(TestExport)
+
+#include "tst_export.moc"
