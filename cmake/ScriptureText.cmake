@@ -188,6 +188,15 @@ endfunction()
 # CACHE.partial and checked there; a file that fails its sum stops the build by name and
 # nothing of the fetch is kept. A source that cannot be reached sets ERROR_VAR.
 function(tarvel_scripture_fetch url cache sums_file error_var)
+  # Another text fetched the same way names itself and its source (cmake/SlavonicText.cmake).
+  if(NOT DEFINED TARVEL_TEXT_NAME)
+    set(TARVEL_TEXT_NAME "the text of the books")
+    set(TARVEL_TEXT_SOURCE "the files of commit ${TARVEL_SCRIPTURE_COMMIT}")
+  endif()
+  string(SUBSTRING "${TARVEL_TEXT_NAME}" 0 1 first)
+  string(SUBSTRING "${TARVEL_TEXT_NAME}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(Name "${first}${rest}")
   tarvel_scripture_sums("${sums_file}" names sums)
   set(stage "${cache}.partial")
   file(REMOVE_RECURSE "${stage}")
@@ -195,20 +204,20 @@ function(tarvel_scripture_fetch url cache sums_file error_var)
 
   if(url MATCHES "\\.(tar\\.gz|tgz|tar\\.xz|txz|tar\\.bz2|tbz2|tar|zip)$")
     set(archive "${stage}/archive.${CMAKE_MATCH_1}")
-    message(STATUS "Fetching the text of the books from ${url}")
+    message(STATUS "Fetching ${TARVEL_TEXT_NAME} from ${url}")
     tarvel_scripture_download("${url}" "${archive}" error)
     if(error STREQUAL "")
       tarvel_scripture_unpack("${archive}" "${stage}" "${names}" unpack_error)
       if(NOT unpack_error STREQUAL "")
         file(REMOVE_RECURSE "${stage}")
-        message(FATAL_ERROR "The text of the books from ${url} is refused: ${unpack_error}.")
+        message(FATAL_ERROR "${Name} from ${url} is refused: ${unpack_error}.")
       endif()
     endif()
   else()
     if(NOT url MATCHES "/$")
       string(APPEND url "/")
     endif()
-    message(STATUS "Fetching the text of the books from ${url}")
+    message(STATUS "Fetching ${TARVEL_TEXT_NAME} from ${url}")
     set(error "")
     foreach(name IN LISTS names)
       tarvel_scripture_download("${url}${name}" "${stage}/${name}" error)
@@ -228,10 +237,9 @@ function(tarvel_scripture_fetch url cache sums_file error_var)
     file(REMOVE_RECURSE "${stage}")
     list(JOIN bad ", " bad)
     message(FATAL_ERROR
-      "The text of the books from ${url} is refused: these files do not match their "
+      "${Name} from ${url} is refused: these files do not match their "
       "SHA-256 sums in ${sums_file}: ${bad}.\n"
-      "Nothing of it was kept; give a source holding the files of commit "
-      "${TARVEL_SCRIPTURE_COMMIT}.")
+      "Nothing of it was kept; give a source holding ${TARVEL_TEXT_SOURCE}.")
   endif()
 
   # Only checked files reach the cache, which is checked again before every use.

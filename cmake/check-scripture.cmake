@@ -12,11 +12,15 @@ foreach(var TARVEL_SCRIPTURE_DIR TARVEL_SCRIPTURE_SUMS)
   endif()
 endforeach()
 
+# Another text checked the same way names itself (-DTARVEL_TEXT_NAME=...).
+if(NOT DEFINED TARVEL_TEXT_NAME)
+  set(TARVEL_TEXT_NAME "The text of the books")
+endif()
 tarvel_scripture_bad_files("${TARVEL_SCRIPTURE_DIR}" "${TARVEL_SCRIPTURE_SUMS}" bad FOLLOW_LINKS)
 if(bad)
   list(JOIN bad ", " bad)
   message(FATAL_ERROR
-    "The text of the books in ${TARVEL_SCRIPTURE_DIR} is refused: these files are missing, "
+    "${TARVEL_TEXT_NAME} in ${TARVEL_SCRIPTURE_DIR} is refused: these files are missing, "
     "are folders or do not match their SHA-256 sums in ${TARVEL_SCRIPTURE_SUMS}: ${bad}.")
 endif()
 if(DEFINED STAMP)

@@ -4,6 +4,9 @@
 #include "RichView.h"
 
 #include "Errors.h"
+#include "ParallelLayout.h"
+#include "SlavonicText.h"
+#include "VerseMap.h"
 #include "RtfReader.h"
 #include "TextFinder.h"
 #include "TextZoom.h"
@@ -202,6 +205,11 @@ void RichView::changeEvent(QEvent *event)
 
 void RichView::loadFromStream(QIODevice &stream)
 {
+    loadFromStream(stream, 0);
+}
+
+void RichView::loadFromStream(QIODevice &stream, int book)
+{
     if (!stream.isReadable())
         throw StreamLoadError();
     revealAll();
@@ -215,7 +223,18 @@ void RichView::loadFromStream(QIODevice &stream)
     } else {
         doc = RtfReader::read(stream.readAll());
     }
+    std::unique_ptr<ParallelLayout> parallel;
+    if (m_parallelWanted && book > 0) {
+        // The Synodal document serves as the source of its column and then goes.
+        parallel = std::make_unique<ParallelLayout>();
+        doc = ParallelLayout::build(*doc, VerseMap::forBook(book), SlavonicText::forBook(book), *parallel);
+    }
+    m_parallel = std::move(parallel);
+    adoptDocument(std::move(doc));
+}
 
+void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
+{
     // The text size the reader chose holds for every book; the document gets it before it
     // is laid out at all.
     if (m_targetZoomStep != 0)
@@ -247,14 +266,27 @@ void RichView::loadFromStream(QIODevice &stream)
 
 int RichView::selStart() const
 {
+    if (m_parallel)
+        return m_parallel->toSynodal(textCursor().selectionStart());
     return textCursor().selectionStart();
+}
+
+int RichView::shownPosition(int position) const
+{
+    return m_parallel ? m_parallel->toParallel(position) : position;
+}
+
+int RichView::topPosition() const
+{
+    const int top = cursorForPosition(QPoint(0, 0)).position();
+    return m_parallel ? m_parallel->toSynodal(top) : top;
 }
 
 void RichView::setSelStart(int position)
 {
     revealAll();
     QTextCursor c = textCursor();
-    c.setPosition(qBound(0, position, textLength()));
+    c.setPosition(shownPosition(qBound(0, position, textLength())));
     setCursorKeepingScroll(c);
 }
 
@@ -272,6 +304,8 @@ void RichView::setCursorKeepingScroll(const QTextCursor &cursor)
 int RichView::selLength() const
 {
     const QTextCursor c = textCursor();
+    if (m_parallel)
+        return std::max(0, m_parallel->toSynodal(c.selectionEnd(), true) - m_parallel->toSynodal(c.selectionStart()));
     return c.selectionEnd() - c.selectionStart();
 }
 
@@ -280,8 +314,9 @@ void RichView::setSelLength(int count)
     revealAll();
     const int start = selStart();
     QTextCursor c = textCursor();
-    c.setPosition(start);
-    c.setPosition(int(qBound<qint64>(0, qint64(start) + count, qint64(textLength()))), QTextCursor::KeepAnchor);
+    const int end = int(qBound<qint64>(0, qint64(start) + count, qint64(textLength())));
+    c.setPosition(shownPosition(start));
+    c.setPosition(shownPosition(end), QTextCursor::KeepAnchor);
     setTextCursor(c);  // scrolls the caret, at the far end, into view
     keepSelectionClearOfOtherWindows();
 }
@@ -379,11 +414,21 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
 {
     revealAll();
     QTextDocument *doc = document();
-    const int length = textLength();
+    int length = textLength();
     anchor = qBound(0, anchor, length);
+    if (m_parallel) {
+        // Positions of the Synodal text, shown in its column; the two columns are laid out
+        // whole up to the place.
+        anchor = m_parallel->toParallel(anchor);
+        const int from = qBound(0, start, length), to = qBound(0, std::max(start, end), length);
+        start = m_parallel->toParallel(from);
+        end = m_parallel->toParallel(to);
+        length = doc->characterCount() - 1;
+    }
     const QTextBlock first = doc->findBlock(anchor);
     // Laid out in order: when the anchor's paragraph has its lines, so has all before it.
-    if (first.isValid() && first.blockNumber() > 0 && first.layout() && first.layout()->lineCount() == 0) {
+    if (!m_parallel && first.isValid() && first.blockNumber() > 0 && first.layout()
+        && first.layout()->lineCount() == 0) {
         for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
             block.setVisible(false);
         // The whole text is marked: a change marked before the place alone leaves the
@@ -458,16 +503,41 @@ void RichView::revealAll()
 
 QString RichView::selText() const
 {
+    if (m_parallel) {
+        const QTextCursor c = textCursor();
+        if (!c.hasSelection())
+            return QString();
+        // Within the second column, its own text; else the Synodal text selected.
+        if (m_parallel->columnAt(c.selectionStart()) == ParallelLayout::SlavonicColumn
+            && m_parallel->columnAt(c.selectionEnd()) == ParallelLayout::SlavonicColumn && m_parallel->slavonic()) {
+            const int from = m_parallel->toSlavonic(c.selectionStart()), to = m_parallel->toSlavonic(c.selectionEnd(), true);
+            return from >= 0 && to > from ? m_parallel->slavonic()->text().mid(from, to - from) : QString();
+        }
+        return m_parallel->synodalText().mid(selStart(), selLength());
+    }
     return textCursor().selectedText();
 }
 
 int RichView::textLength() const
 {
+    if (m_parallel)
+        return m_parallel->synodalLength();
     return document()->characterCount() - 1;
 }
 
 int RichView::findText(const QString &text, int start, int length, FindOptions options)
 {
+    if (m_parallel) {
+        const int at = ::findText(m_parallel->synodalText(), text, start, length,
+                                  {options.testFlag(MatchCase), options.testFlag(WholeWord)});
+        if (at >= 0 && options.testFlag(SelectFoundText)) {
+            QTextCursor c = textCursor();
+            c.setPosition(m_parallel->toParallel(at));
+            c.setPosition(m_parallel->toParallel(at + int(text.size())), QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
+        return at;
+    }
     if (!m_rawTextValid || m_rawTextDocument != document()) {
         m_rawText = document()->toRawText();
         m_rawTextDocument = document();

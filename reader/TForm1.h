@@ -33,6 +33,7 @@ public:
     QAction *N2;
     QAction *N3;  // "Перейти к месту…", Ctrl+L
     QAction *N4;  // "Копировать со ссылкой", Ctrl+Shift+C
+    QAction *N5;  // "Параллельно: церковнославянский", Ctrl+Shift+P, checked while on
 
     // The window "Перейти к месту", which the start-up creates and hands over; shown by N3.
     QWidget *PlaceForm = nullptr;
@@ -49,6 +50,7 @@ public:
     void N2Click(QObject *sender);
     void N3Click(QObject *sender);
     void N4Click(QObject *sender);
+    void N5Click(QObject *sender);
 
     // A place the reader was at: a book, its selection (start == end: the caret) and the
     // text position at the view's top edge.
@@ -102,6 +104,7 @@ private:
     void showPlace(const Place &place, bool restoreTop);
     int coveredTop() const;
     bool goInHistory(QList<Place> &from, QList<Place> &to);
+    bool copySlavonicWithReference();
 
     std::unique_ptr<Ui::TForm1> ui;
     bool m_closing = false;
