@@ -30,7 +30,7 @@ std::pair<int, int> trimmed(const QString &text, int from, int to)
     return {from, to};
 }
 
-} // namespace
+}  // namespace
 
 // Fills the document in text order, so that every position recorded stays where it is.
 class ParallelBuilder
@@ -38,7 +38,12 @@ class ParallelBuilder
 public:
     ParallelBuilder(const QTextDocument &synodal, const VerseMap &map, const SlavonicText &slavonic,
                     ParallelLayout &layout, QTextDocument &document)
-        : synodal(synodal), map(map), slavonic(slavonic), layout(layout), document(document), cursor(&document)
+        : synodal(synodal),
+          map(map),
+          slavonic(slavonic),
+          layout(layout),
+          document(document),
+          cursor(&document)
     {
         text = layout.m_synodalText;
     }
@@ -243,13 +248,13 @@ void ParallelBuilder::addTable(const std::vector<Row> &rows)
             copySynodal(left, row.synFrom, row.synTo);
         else if (row.verse)
             left.insertText(ParallelLayout::absentVerseText(), verseFormat);
-        layout.m_cells.push_back({leftStart, left.position(), ParallelLayout::SynodalColumn, row.synVerse,
-                                  row.verse ? row.slvVerse : -1});
+        layout.m_cells.push_back(
+            {leftStart, left.position(), ParallelLayout::SynodalColumn, row.synVerse, row.verse ? row.slvVerse : -1});
         QTextCursor right = table->cellAt(r, 1).firstCursorPosition();
         const int rightStart = right.position();
         addSlavonic(right, row);
-        layout.m_cells.push_back(
-            {rightStart, right.position(), ParallelLayout::SlavonicColumn, row.synVerse, row.verse ? row.slvVerse : -1});
+        layout.m_cells.push_back({rightStart, right.position(), ParallelLayout::SlavonicColumn, row.synVerse,
+                                  row.verse ? row.slvVerse : -1});
     }
     cursor = table->lastCursorPosition();
     cursor.movePosition(QTextCursor::NextCharacter);

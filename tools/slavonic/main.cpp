@@ -19,7 +19,6 @@
 
 namespace {
 
-
 [[noreturn]] void fail(int line, const QString &what)
 {
     throw std::runtime_error(QStringLiteral("line %1: %2").arg(line).arg(what).toStdString());
@@ -149,7 +148,7 @@ struct Book
     }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -209,13 +208,18 @@ int main(int argc, char **argv)
             }
             if (chapter != book.chapter) {
                 if (chapter != book.chapter + 1 || verse != 1)
-                    fail(keyLine, QStringLiteral("%1 %2:%3 follows chapter %4").arg(name).arg(chapter).arg(verse).arg(book.chapter));
+                    fail(keyLine, QStringLiteral("%1 %2:%3 follows chapter %4")
+                                      .arg(name)
+                                      .arg(chapter)
+                                      .arg(verse)
+                                      .arg(book.chapter));
                 book.chapter = chapter;
                 book.lastVerse = 0;
                 book.chapterStarts.push_back(int(book.text.size()) + (book.text.isEmpty() ? 0 : 1));
                 book.chapterFirst.push_back(int(book.verses.size()));
             } else if (verse != book.lastVerse + 1) {
-                fail(keyLine, QStringLiteral("%1 %2:%3 follows verse %4").arg(name).arg(chapter).arg(verse).arg(book.lastVerse));
+                fail(keyLine,
+                     QStringLiteral("%1 %2:%3 follows verse %4").arg(name).arg(chapter).arg(verse).arg(book.lastVerse));
             }
             for (const Piece &piece : book.pending)
                 book.addPiece(piece);
@@ -231,7 +235,8 @@ int main(int argc, char **argv)
                 if (!text.text.isEmpty())
                     text.text += u' ';
                 for (const SlavonicText::Mark &mark : piece.marks)
-                    text.marks.append({mark.kind, mark.start + int(text.text.size()), mark.end + int(text.text.size())});
+                    text.marks.append(
+                        {mark.kind, mark.start + int(text.text.size()), mark.end + int(text.text.size())});
                 text.text += piece.text;
             }
             const int start = book.addPiece(text);
@@ -251,8 +256,8 @@ int main(int argc, char **argv)
         Book &book = books[name];
         for (const Piece &piece : book.pending)
             book.addPiece(piece);
-        const QByteArray stored =
-            SlavonicText::store(book.text, book.marks, book.chapterStarts, book.chapterFirst, book.verses);
+        const QByteArray stored = SlavonicText::store(book.text, book.marks, book.chapterStarts, book.chapterFirst,
+                                                      book.verses);
         QSaveFile file(out + u'/' + name);
         if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size() || !file.commit()) {
             std::fprintf(stderr, "tarvel-slavonic: cannot write %s\n", qPrintable(file.fileName()));
