@@ -11,6 +11,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -36,19 +37,20 @@ std::pair<int, int> trimmed(const QString &text, int from, int to)
 class ParallelBuilder
 {
 public:
-    ParallelBuilder(const QTextDocument &synodal, const VerseMap &map, const SlavonicText &slavonic,
+    ParallelBuilder(std::unique_ptr<QTextDocument> source, const VerseMap &map, const SlavonicText &slavonic,
                     ParallelLayout &layout, QTextDocument &document)
-        : synodal(synodal),
-          map(map),
-          slavonic(slavonic),
-          layout(layout),
-          document(document),
-          cursor(&document)
+        : owned(std::move(source)), synodal(*owned), map(map), slavonic(slavonic), layout(layout),
+          document(document), cursor(&document)
     {
         text = layout.m_synodalText;
+        begin();
     }
 
-    void run();
+    // Adds chapters until at least `rows` rows more are made or the book is done; true once
+    // it is done.
+    bool step(int rows);
+    bool done() const { return nextChapter > map.chapterCount(); }
+    QTextDocument &target() { return document; }
 
 private:
     struct Row
@@ -71,6 +73,10 @@ private:
     QTextBlockFormat cellBlockFormat(int synodalPosition) const;
     QTextCharFormat charFormatAt(int synodalPosition) const;
 
+    void begin();
+    int addChapter(int chapter);
+
+    std::unique_ptr<QTextDocument> owned;
     const QTextDocument &synodal;
     const VerseMap &map;
     const SlavonicText &slavonic;
@@ -82,6 +88,9 @@ private:
     QTextCharFormat verseFormat;   // the Synodal text's plain verse text
     QTextCharFormat raisedFormat;  // its verse numbers
     bool firstInsert = true;
+    bool absentBook = false;
+    bool noteShown = false;
+    int nextChapter = 1;
 };
 
 std::pair<int, int> ParallelBuilder::heading(int chapter) const
@@ -260,7 +269,7 @@ void ParallelBuilder::addTable(const std::vector<Row> &rows)
     cursor.movePosition(QTextCursor::NextCharacter);
 }
 
-void ParallelBuilder::run()
+void ParallelBuilder::begin()
 {
     tableFormat.setBorder(0);
     tableFormat.setCellSpacing(0);
@@ -276,14 +285,34 @@ void ParallelBuilder::run()
     }
     verseFormat.setVerticalAlignment(QTextCharFormat::AlignNormal);
 
-    const VerseMap &own = slavonic.map();
-    const bool absentBook = !slavonic.hasText();
+    absentBook = !slavonic.hasText();
     for (int i = 0; i < map.size(); ++i) {
         layout.m_synodalVerseStarts.push_back(map.at(i).start);
         layout.m_synodalVerseEnds.push_back(map.at(i).end);
     }
-    bool noteShown = false;
-    for (int chapter = 1; chapter <= map.chapterCount(); ++chapter) {
+}
+
+bool ParallelBuilder::step(int rows)
+{
+    // One edit per step: the document tells of the change once, at its end.
+    cursor.beginEditBlock();
+    int made = 0;
+    while (!done() && made < rows)
+        made += addChapter(nextChapter++);
+    cursor.endEditBlock();
+    if (done()) {
+        layout.m_builtTo = int(text.size());
+        owned.reset();  // the Synodal document has served
+    } else {
+        layout.m_builtTo = map.at(map.find(nextChapter, 1) - 1).end;
+    }
+    return done();
+}
+
+int ParallelBuilder::addChapter(int chapter)
+{
+    const VerseMap &own = slavonic.map();
+    {
         const int first = map.find(chapter, 1);
         const int count = map.verseCount(chapter);
         const auto [headFrom, headTo] = heading(chapter);
@@ -343,6 +372,7 @@ void ParallelBuilder::run()
             rows.push_back(row);
         }
         addTable(rows);
+        return int(rows.size());
     }
 }
 
@@ -356,20 +386,54 @@ QString ParallelLayout::absentVerseText()
     return QStringLiteral("—");
 }
 
+ParallelLayout::ParallelLayout() = default;
+ParallelLayout::~ParallelLayout() = default;
+
+std::unique_ptr<QTextDocument> ParallelLayout::start(std::unique_ptr<QTextDocument> synodal, const VerseMap &map,
+                                                     const SlavonicText &slavonic, int rows)
+{
+    m_synodalText = synodal->toRawText();
+    m_slavonic = &slavonic;
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(synodal->defaultFont());
+    document->setDocumentMargin(synodal->documentMargin());
+    document->setDefaultTextOption(synodal->defaultTextOption());
+    for (const QByteArray &name : synodal->dynamicPropertyNames())
+        document->setProperty(name.constData(), synodal->property(name.constData()));
+    m_builder = std::make_unique<ParallelBuilder>(std::move(synodal), map, slavonic, *this, *document);
+    if (m_builder->step(rows))
+        m_builder.reset();
+    return document;
+}
+
+void ParallelLayout::finish() const
+{
+    if (!m_builder)
+        return;
+    // Made with the layout off: a view's layout would lay out all that is added at once;
+    // turned on again, it lays the document out anew as far as it is shown.
+    QTextDocument &document = m_builder->target();
+    const bool laidOut = document.isLayoutEnabled();
+    document.setLayoutEnabled(false);
+    m_builder->step(std::numeric_limits<int>::max());
+    m_builder.reset();
+    document.setLayoutEnabled(laidOut);
+}
+
+bool ParallelLayout::buildSome(int rows)
+{
+    if (m_builder && m_builder->step(rows))
+        m_builder.reset();
+    return !m_builder;
+}
+
 std::unique_ptr<QTextDocument> ParallelLayout::build(const QTextDocument &synodal, const VerseMap &map,
                                                      const SlavonicText &slavonic, ParallelLayout &layout)
 {
-    layout = ParallelLayout();
-    layout.m_synodalText = synodal.toRawText();
-    layout.m_slavonic = &slavonic;
-    auto document = std::make_unique<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(synodal.defaultFont());
-    document->setDocumentMargin(synodal.documentMargin());
-    document->setDefaultTextOption(synodal.defaultTextOption());
-    ParallelBuilder(synodal, map, slavonic, layout, *document).run();
-    std::sort(layout.m_cells.begin(), layout.m_cells.end(),
-              [](const Cell &a, const Cell &b) { return a.start < b.start; });
+    auto document = layout.start(std::unique_ptr<QTextDocument>(synodal.clone()), map, slavonic,
+                                 std::numeric_limits<int>::max());
+    layout.finish();
     return document;
 }
 
@@ -412,6 +476,8 @@ const ParallelLayout::Cell *ParallelLayout::cellAt(int position) const
 
 int ParallelLayout::toParallel(int synodalPosition) const
 {
+    if (synodalPosition >= m_builtTo)
+        finish();
     return mapForward(m_synodal, synodalPosition);
 }
 

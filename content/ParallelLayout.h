@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ParallelBuilder;
 class QTextDocument;
 class SlavonicText;
 class VerseMap;
@@ -32,6 +33,22 @@ public:
     // undo off and no view; the layout keeps the Synodal text.
     static std::unique_ptr<QTextDocument> build(const QTextDocument &synodal, const VerseMap &map,
                                                 const SlavonicText &slavonic, ParallelLayout &layout);
+
+    // The same in steps, for a view that shows the start at once: the document with the
+    // first chapters, at least `rows` rows, made of the Synodal document (which the layout
+    // keeps until it is done). buildSome() adds more (true once all is there), finish() the
+    // rest; a Synodal position past what is made maps once the rest is made. The document
+    // must outlive the layout's steps.
+    std::unique_ptr<QTextDocument> start(std::unique_ptr<QTextDocument> synodal, const VerseMap &map,
+                                         const SlavonicText &slavonic, int rows);
+    bool buildSome(int rows);
+    void finish() const;
+    bool isComplete() const { return !m_builder; }
+
+    ParallelLayout();
+    ~ParallelLayout();
+    ParallelLayout(const ParallelLayout &) = delete;
+    ParallelLayout &operator=(const ParallelLayout &) = delete;
 
     // The Synodal text, in its own text positions.
     const QString &synodalText() const { return m_synodalText; }
@@ -77,6 +94,8 @@ private:
     static int mapBack(const std::vector<Segment> &segments, int position, bool end, bool &inside);
     const Cell *cellAt(int position) const;
 
+    mutable std::unique_ptr<ParallelBuilder> m_builder;  // while the document is not all made
+    int m_builtTo = 0;  // the Synodal text is shown up to here
     QString m_synodalText;
     const SlavonicText *m_slavonic = nullptr;
     std::vector<Segment> m_synodal;

@@ -37,6 +37,8 @@
 namespace {
 // How long a place just shown waits before the paragraphs left out before it come back.
 constexpr int RevealDelayMs = 50;
+// The rows of the two columns made before a book is first shown; the rest follow soon after.
+constexpr int ParallelFirstRows = 60;
 
 // A character the user typed, as opposed to a navigation key or a shortcut.
 bool isTypedCharacter(const QKeyEvent *event)
@@ -94,6 +96,13 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
     qApp->installEventFilter(this);
+    m_parallelBuild = new QTimer(this);
+    m_parallelBuild->setInterval(0);
+    m_parallelBuild->setSingleShot(true);
+    connect(m_parallelBuild, &QTimer::timeout, this, [this] {
+        if (m_parallel)
+            m_parallel->finish();
+    });
     m_reveal = new QTimer(this);
     m_reveal->setSingleShot(true);
     connect(m_reveal, &QTimer::timeout, this, [this] { revealStep(); });
@@ -225,12 +234,26 @@ void RichView::loadFromStream(QIODevice &stream, int book)
     }
     std::unique_ptr<ParallelLayout> parallel;
     if (m_parallelWanted && book > 0) {
-        // The Synodal document serves as the source of its column and then goes.
+        // The Synodal document is the source of its column, kept until the two columns are
+        // made. The first chapters are shown at once, the rest is made once they have been
+        // painted (or when a place past them is asked for); in the reader's text size, which
+        // the parts made later copy.
+        if (m_targetZoomStep != 0)
+            TextZoom::scaleDocument(*doc, zoomPercent());
         parallel = std::make_unique<ParallelLayout>();
-        doc = ParallelLayout::build(*doc, VerseMap::forBook(book), SlavonicText::forBook(book), *parallel);
+        doc = parallel->start(std::move(doc), VerseMap::forBook(book), SlavonicText::forBook(book), ParallelFirstRows);
     }
+    m_parallelBuild->stop();
     m_parallel = std::move(parallel);
     adoptDocument(std::move(doc));
+}
+
+void RichView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    // The rest of the two columns is made once their start has been painted.
+    if (m_parallel && !m_parallel->isComplete() && !m_parallelBuild->isActive())
+        m_parallelBuild->start(RevealDelayMs);
 }
 
 void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
@@ -689,6 +712,8 @@ void RichView::applyZoom()
     const bool caretShown = viewport()->rect().intersects(cursorRect());
     const int top = cursorForPosition(QPoint(0, 0)).position();
     m_zoomStep = m_targetZoomStep;
+    if (m_parallel)
+        m_parallel->finish();  // all of it in the new size
     TextZoom::scaleDocument(*document(), TextZoom::percentOfStep(m_zoomStep));
     if (caretShown) {
         ensureCursorVisible();

@@ -109,6 +109,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -135,6 +136,7 @@ private:
 
     bool m_parallelWanted = false;
     std::unique_ptr<ParallelLayout> m_parallel;  // set while two columns are shown
+    QTimer *m_parallelBuild = nullptr;          // makes the rest of them
 
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
