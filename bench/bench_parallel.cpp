@@ -2,10 +2,10 @@
 // the single column in one run: the Psalter loaded to its first paint, a frame of scrolling
 // through a whole book page by page, and the memory the Psalter shown whole takes.
 #include "Bench.h"
-#include "ShownView.h"
 #include "Catalogue.h"
 #include "ParallelLayout.h"
 #include "RichView.h"
+#include "ShownView.h"
 #include "TForm1.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,7 +18,7 @@ namespace {
 constexpr int PsalterBook = 22;
 constexpr int JohnBook = 55;
 constexpr int SmallBook = 39;  // Obadiah, shown between the figures
-} // namespace
+}  // namespace
 
 static bench::Register parallelFigures("parallel", [] {
     TForm1 form;

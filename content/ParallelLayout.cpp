@@ -39,8 +39,13 @@ class ParallelBuilder
 public:
     ParallelBuilder(std::unique_ptr<QTextDocument> source, const VerseMap &map, const SlavonicText &slavonic,
                     ParallelLayout &layout, QTextDocument &document)
-        : owned(std::move(source)), synodal(*owned), map(map), slavonic(slavonic), layout(layout),
-          document(document), cursor(&document)
+        : owned(std::move(source)),
+          synodal(*owned),
+          map(map),
+          slavonic(slavonic),
+          layout(layout),
+          document(document),
+          cursor(&document)
     {
         text = layout.m_synodalText;
         begin();
@@ -174,7 +179,7 @@ void ParallelBuilder::addSlavonic(QTextCursor &at, const Row &row)
         at.insertText(row.note, verseFormat);
         return;
     }
-    if (row.verse) {
+    if (row.verse && !absentBook) {
         const VerseSpan synodalVerse = map.at(row.synVerse);
         at.insertText(QString::number(synodalVerse.verse), raisedFormat);
         at.insertText(QStringLiteral(" "), verseFormat);

@@ -95,7 +95,7 @@ private:
     const Cell *cellAt(int position) const;
 
     mutable std::unique_ptr<ParallelBuilder> m_builder;  // while the document is not all made
-    int m_builtTo = 0;  // the Synodal text is shown up to here
+    int m_builtTo = 0;                                   // the Synodal text is shown up to here
     QString m_synodalText;
     const SlavonicText *m_slavonic = nullptr;
     std::vector<Segment> m_synodal;

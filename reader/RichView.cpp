@@ -5,13 +5,14 @@
 
 #include "Errors.h"
 #include "ParallelLayout.h"
-#include "SlavonicText.h"
-#include "VerseMap.h"
 #include "RtfReader.h"
+#include "SlavonicText.h"
 #include "TextFinder.h"
 #include "TextZoom.h"
+#include "VerseMap.h"
 #include "ZoomBadge.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -21,9 +22,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -290,8 +291,22 @@ void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
 int RichView::selStart() const
 {
     if (m_parallel)
-        return m_parallel->toSynodal(textCursor().selectionStart());
+        return m_parallel->toSynodal(shownSelection().first);
     return textCursor().selectionStart();
+}
+
+std::pair<int, int> RichView::shownSelection() const
+{
+    const QTextCursor c = textCursor();
+    if (c.hasComplexSelection() && c.currentTable()) {
+        // Over rows of one column the selection is one of table cells: the cells whole.
+        int firstRow, rows, firstColumn, columns;
+        c.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
+        QTextTable *table = c.currentTable();
+        return {table->cellAt(firstRow, firstColumn).firstPosition(),
+                table->cellAt(firstRow + rows - 1, firstColumn + columns - 1).lastPosition()};
+    }
+    return {c.selectionStart(), c.selectionEnd()};
 }
 
 int RichView::shownPosition(int position) const
@@ -328,7 +343,7 @@ int RichView::selLength() const
 {
     const QTextCursor c = textCursor();
     if (m_parallel)
-        return std::max(0, m_parallel->toSynodal(c.selectionEnd(), true) - m_parallel->toSynodal(c.selectionStart()));
+        return std::max(0, m_parallel->toSynodal(shownSelection().second, true) - selStart());
     return c.selectionEnd() - c.selectionStart();
 }
 
@@ -531,9 +546,10 @@ QString RichView::selText() const
         if (!c.hasSelection())
             return QString();
         // Within the second column, its own text; else the Synodal text selected.
-        if (m_parallel->columnAt(c.selectionStart()) == ParallelLayout::SlavonicColumn
-            && m_parallel->columnAt(c.selectionEnd()) == ParallelLayout::SlavonicColumn && m_parallel->slavonic()) {
-            const int from = m_parallel->toSlavonic(c.selectionStart()), to = m_parallel->toSlavonic(c.selectionEnd(), true);
+        const auto [first, last] = shownSelection();
+        if (m_parallel->columnAt(first) == ParallelLayout::SlavonicColumn
+            && m_parallel->columnAt(last) == ParallelLayout::SlavonicColumn && m_parallel->slavonic()) {
+            const int from = m_parallel->toSlavonic(first), to = m_parallel->toSlavonic(last, true);
             return from >= 0 && to > from ? m_parallel->slavonic()->text().mid(from, to - from) : QString();
         }
         return m_parallel->synodalText().mid(selStart(), selLength());

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ParallelLayout;
 class QIODevice;
@@ -46,6 +47,9 @@ public:
     const ParallelLayout *parallelLayout() const { return m_parallel.get(); }
     // The text position at the view's top edge.
     int topPosition() const;
+    // The selection as positions of the document shown, [first, last): in two columns a
+    // selection over rows of one column takes their cells whole, as it is drawn.
+    std::pair<int, int> shownSelection() const;
 
     // Text positions: index of a character in the plain text, as cursor positions count.
     int selStart() const;
@@ -136,7 +140,7 @@ private:
 
     bool m_parallelWanted = false;
     std::unique_ptr<ParallelLayout> m_parallel;  // set while two columns are shown
-    QTimer *m_parallelBuild = nullptr;          // makes the rest of them
+    QTimer *m_parallelBuild = nullptr;           // makes the rest of them
 
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to

@@ -201,7 +201,8 @@ void TForm1::runChosenCommand(QAction *chosen)
     else if (chosen == N4)
         QMetaObject::invokeMethod(this, [this] { N4Click(N4); }, Qt::QueuedConnection);
     else if (chosen == N5)
-        QMetaObject::invokeMethod(this, [this] { N5Click(N5); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N5Click(N5); }, Qt::QueuedConnection);
 }
 
 // What every press in the view records: where a search starts and what it looks for.
@@ -351,13 +352,14 @@ bool TForm1::copySlavonicWithReference()
 {
     const ParallelLayout *layout = r->parallelLayout();
     const QTextCursor cursor = r->textCursor();
-    if (!layout || !layout->slavonic() || layout->columnAt(cursor.selectionStart()) != ParallelLayout::SlavonicColumn)
+    const auto [first, last] = r->shownSelection();
+    if (!layout || !layout->slavonic() || layout->columnAt(first) != ParallelLayout::SlavonicColumn)
         return false;
     const SlavonicText &slavonic = *layout->slavonic();
     QString text;
-    int from = layout->toSynodal(cursor.selectionStart()), to = layout->toSynodal(cursor.selectionEnd(), true);
+    int from = layout->toSynodal(first), to = layout->toSynodal(last, true);
     if (cursor.hasSelection()) {
-        const int a = layout->toSlavonic(cursor.selectionStart()), b = layout->toSlavonic(cursor.selectionEnd(), true);
+        const int a = layout->toSlavonic(first), b = layout->toSlavonic(last, true);
         if (a >= 0 && b > a)
             text = slavonic.text().mid(a, b - a);
     } else {

@@ -15,8 +15,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
