@@ -100,7 +100,9 @@ build() {
 }
 # Where the text of the books comes from, when named (README, "The text of the books").
 SCRIPTURE_OPTIONS=(${TARVEL_SCRIPTURE_DIR:+"-DTARVEL_SCRIPTURE_DIR=$TARVEL_SCRIPTURE_DIR"}
-                   ${TARVEL_SCRIPTURE_URL:+"-DTARVEL_SCRIPTURE_URL=$TARVEL_SCRIPTURE_URL"})
+                   ${TARVEL_SCRIPTURE_URL:+"-DTARVEL_SCRIPTURE_URL=$TARVEL_SCRIPTURE_URL"}
+                   ${TARVEL_SLAVONIC_DIR:+"-DTARVEL_SLAVONIC_DIR=$TARVEL_SLAVONIC_DIR"}
+                   ${TARVEL_SLAVONIC_URL:+"-DTARVEL_SLAVONIC_URL=$TARVEL_SLAVONIC_URL"})
 
 # Every compile command of a build folder carries the warning flags, as errors.
 check_warning_flags() {
