@@ -309,6 +309,16 @@ std::pair<int, int> RichView::shownSelection() const
     return {c.selectionStart(), c.selectionEnd()};
 }
 
+void RichView::selectShown(int from, int to)
+{
+    revealAll();
+    QTextCursor c = textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    keepSelectionClearOfOtherWindows();
+}
+
 int RichView::shownPosition(int position) const
 {
     return m_parallel ? m_parallel->toParallel(position) : position;

@@ -50,6 +50,8 @@ public:
     // The selection as positions of the document shown, [first, last): in two columns a
     // selection over rows of one column takes their cells whole, as it is drawn.
     std::pair<int, int> shownSelection() const;
+    // Selects [from, to) of the document shown and scrolls it into view.
+    void selectShown(int from, int to);
 
     // Text positions: index of a character in the plain text, as cursor positions count.
     int selStart() const;

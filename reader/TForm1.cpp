@@ -466,6 +466,32 @@ void TForm1::OpenPlace(int book, int start, int end)
     showPlace({book, start, std::max(start, end), -1}, false);
 }
 
+void TForm1::OpenSlavonicPlace(int book, int start, int end)
+{
+    if (book < 1 || book > BookCount)
+        return;
+    const SlavonicText &slavonic = SlavonicText::forBook(book);
+    const int i = slavonic.map().indexAt(start);
+    if (i < 0)
+        return;
+    const VerseSpan verse = slavonic.map().at(i);
+    const VerseMap &map = VerseMap::forBook(book);
+    const int synodal = map.find(verse.chapter, verse.verse);
+    const VerseSpan place = synodal >= 0 ? map.at(synodal) : VerseSpan{verse.chapter, verse.verse, 0, 0};
+    RememberPlace(CurrentPlace());
+    if (!r->parallelWanted()) {
+        r->setParallelWanted(true);
+        N5->setChecked(true);
+    }
+    if (!r->parallelLayout())
+        m_shownBook = 0;  // the book shown alone is loaded again in two columns
+    showPlace({book, place.start, place.start, -1}, false);
+    if (const ParallelLayout *layout = r->parallelLayout()) {
+        layout->finish();
+        r->selectShown(layout->slavonicToParallel(start), layout->slavonicToParallel(std::max(start, end)));
+    }
+}
+
 void TForm1::showPlace(const Place &place, bool restoreTop)
 {
     const QString title = BookTitles[place.book - 1];

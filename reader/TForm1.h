@@ -69,6 +69,10 @@ public:
     // near the top of the view where no other window covers it, and focuses the view.
     // The place before goes into the history (back and forward). Throws as a load does.
     void OpenPlace(int book, int start, int end);
+    // The same for [start, end) of the Church Slavonic text of book n (SlavonicText): the
+    // two columns are turned on, the Synodal verse becomes the place (reading state,
+    // history), and the text is selected in the second column.
+    void OpenSlavonicPlace(int book, int start, int end);
 
     // The book shown and the place in it; what the history records.
     int ShownBook() const { return m_shownBook; }
