@@ -97,6 +97,8 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
     qApp->installEventFilter(this);
+    // In two columns a screen reader hears which one the caret is in.
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichView::describeColumn);
     m_parallelBuild = new QTimer(this);
     m_parallelBuild->setInterval(0);
     m_parallelBuild->setSingleShot(true);
@@ -247,6 +249,18 @@ void RichView::loadFromStream(QIODevice &stream, int book)
     m_parallelBuild->stop();
     m_parallel = std::move(parallel);
     adoptDocument(std::move(doc));
+    describeColumn();
+}
+
+void RichView::describeColumn()
+{
+    QString column;
+    if (m_parallel)
+        column = m_parallel->columnAt(textCursor().position()) == ParallelLayout::SlavonicColumn
+                     ? QStringLiteral("Церковнославянский текст")
+                     : QStringLiteral("Синодальный перевод");
+    if (column != accessibleDescription())
+        setAccessibleDescription(column);
 }
 
 void RichView::paintEvent(QPaintEvent *event)

@@ -123,6 +123,7 @@ protected:
 
 private:
     void adoptDocument(std::unique_ptr<QTextDocument> doc);
+    void describeColumn();
     int shownPosition(int position) const;  // a text position as a position of the document
     void hideInactiveSelection();
     bool shownForAnotherWindow() const;

@@ -3,7 +3,8 @@
 // verse of both texts held against the other's map (and the ones one text lacks listed),
 // the markup shown as the reader shows it, and damaged stored forms refused.
 #include "Catalogue.h"
-#include "ParallelLayout.h"
+#include "ConcordanceQuery.h"
+#include "SlavonicCorpus.h"
 #include "SlavonicText.h"
 #include "VerseMap.h"
 
@@ -176,6 +177,46 @@ private slots:
         QVERIFY(!SlavonicText::forBook(FindBookByCode(u"3ez"_qs)).hasText());
         QVERIFY(!SlavonicText::forBook(FindBookByCode(u"3ma"_qs)).hasText());
         QVERIFY(SlavonicText::forBook(FindBookByCode(u"ish"_qs)).hasText());
+    }
+
+    // Search in the Church Slavonic text: ё is е, case as asked, and word forms as far as the
+    // Russian analysis of the Synodal text carries: printed for 30 words of the text, each
+    // with the verses that hold it as written and with all its forms.
+    void searchAndItsWordForms()
+    {
+        const SlavonicCorpus &corpus = SlavonicCorpus::slavonic();
+        const auto count = [&](const QString &query, bool allForms, bool matchCase = false) {
+            ConcordanceOptions options;
+            options.allForms = allForms;
+            options.matchCase = matchCase;
+            return int(findVerses(corpus, ConcordanceQuery::parse(query), options).verses.size());
+        };
+        QVERIFY(count(u"Единороднаго"_qs, false) > 0);
+        QCOMPARE(count(u"всё"_qs, false), count(u"все"_qs, false));
+        QCOMPARE(count(u"ВСЕ"_qs, false), count(u"все"_qs, false));
+        QVERIFY(count(u"ВСЕ"_qs, false, true) < count(u"все"_qs, false));
+
+        const QStringList words = {u"глагола"_qs, u"рече"_qs,    u"бысть"_qs,     u"сотвори"_qs, u"возлюби"_qs,
+                                   u"Господь"_qs, u"земли"_qs,   u"нощь"_qs,      u"сына"_qs,    u"отца"_qs,
+                                   u"царя"_qs,    u"людие"_qs,   u"глаголаше"_qs, u"видеша"_qs,  u"приидоша"_qs,
+                                   u"сердце"_qs,  u"душу"_qs,    u"словеса"_qs,   u"пророка"_qs, u"воды"_qs,
+                                   u"рука"_qs,    u"очи"_qs,     u"небесе"_qs,    u"дни"_qs,     u"града"_qs,
+                                   u"святаго"_qs, u"милость"_qs, u"веру"_qs,      u"хлеб"_qs,    u"храм"_qs};
+        int widened = 0, asWritten = 0, withForms = 0;
+        QStringList lines;
+        for (const QString &word : words) {
+            const int exact = count(word, false), all = count(word, true);
+            QVERIFY2(exact > 0, qPrintable(word));
+            QVERIFY(all >= exact);
+            asWritten += exact;
+            withForms += all;
+            widened += all > exact;
+            lines << QStringLiteral("%1 %2/%3").arg(word).arg(exact).arg(all);
+        }
+        qInfo("Word forms in the Church Slavonic text, verses as written/with all forms: %s",
+              qPrintable(lines.join(u", ")));
+        qInfo("%d of the 30 words gain verses through their forms; %d verses as written, %d with all forms", widened,
+              asWritten, withForms);
     }
 
     void damagedStoredFormsAreRefused_data()

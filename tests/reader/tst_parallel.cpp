@@ -109,6 +109,7 @@ private slots:
         form->N5Click(form->N5);
         QVERIFY(!form->r->parallelLayout());
         QCOMPARE(form->r->document()->toRawText(), reader("bit"));
+        QCOMPARE(form->r->accessibleDescription(), QString());
         open("psa");
         QVERIFY(!form->r->parallelLayout());
         QCOMPARE(form->r->document()->toRawText(), reader("psa"));
@@ -128,6 +129,7 @@ private slots:
 
         // The caret in the Synodal column: its verse.
         form->r->setSelStart(verse.start + 5);
+        QCOMPARE(form->r->accessibleDescription(), u"Синодальный перевод"_qs);
         form->N4Click(form->N4);
         QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(copied.endsWith(u" (Ин 3:16)"), qPrintable(copied));
@@ -149,6 +151,7 @@ private slots:
         caret.setPosition(at);
         form->r->setTextCursor(caret);
         QCOMPARE(layout->columnAt(at), ParallelLayout::SlavonicColumn);
+        QCOMPARE(form->r->accessibleDescription(), u"Церковнославянский текст"_qs);  // for screen readers
         QCOMPARE(form->r->selStart(), verse.start);  // the reading state's place: the verse
         form->N4Click(form->N4);
         QCOMPARE(QGuiApplication::clipboard()->text(), slavonic.verseText(j).toString() + u" (Ин 3:16, ц.-сл.)"_qs);
