@@ -7,6 +7,7 @@
 #include "RichView.h"
 #include "ShownView.h"
 #include "TForm1.h"
+#include "VerseMap.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -90,6 +91,21 @@ static bench::Register parallelFigures("parallel", [] {
     double singleSlowest = 0, parallelSlowest = 0;
     const double singleFrame = scrollFrames(false, singleSlowest);
     const double parallelFrame = scrollFrames(true, parallelSlowest);
+    // Going to Пс 118:105 from another book, to the paint that shows it.
+    const auto jumpMs = [&](bool parallel) {
+        view->setParallelWanted(parallel);
+        const VerseMap &map = VerseMap::forBook(PsalterBook);
+        const VerseSpan verse = map.at(map.find(118, 105));
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            bench.readMat(SmallBook);
+            bench.settle();
+            times.push_back(bench.msToFirstPaint([&] { form.OpenPlace(PsalterBook, verse.start, verse.end); }));
+        }
+        return bench::median(times);
+    };
+    const double singleJump = jumpMs(false);
+    const double parallelJump = jumpMs(true);
     double singleRss = 0, parallelRss = 0;
     const double singleMb = psalterMemoryMb(false, singleRss);
     const double parallelMb = psalterMemoryMb(true, parallelRss);
@@ -99,6 +115,8 @@ static bench::Register parallelFigures("parallel", [] {
     bench::print("parallel_psalms_load_ms", parallel, "ms");
     bench::print("parallel_psalms_load_ratio", parallel / single, "x");
     bench::print("parallel_psalms_whole_ms", bench::median(wholeMs), "ms");
+    bench::print("psalms_jump_ms", singleJump, "ms");
+    bench::print("parallel_psalms_jump_ms", parallelJump, "ms");
     bench::print("john_scroll_frame_ms", singleFrame, "ms");
     bench::print("parallel_john_scroll_frame_ms", parallelFrame, "ms");
     bench::print("parallel_scroll_frame_ratio", parallelFrame / singleFrame, "x");

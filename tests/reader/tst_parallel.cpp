@@ -206,6 +206,24 @@ private slots:
         QVERIFY(form->r->selText().contains(u"Слово Твое"));
         const QRect shown = form->r->cursorRect();
         QVERIFY(form->r->viewport()->rect().contains(shown.center()));
+        // The two columns are laid out whole up to the place: it stays where it was shown,
+        // every verse level.
+        QTest::qWait(100);
+        QVERIFY(!form->r->isRevealing());
+        QCOMPARE(form->r->cursorRect(), shown);
+        const ParallelLayout *layout = form->r->parallelLayout();
+        QTextDocument &document = *form->r->document();
+        for (int i = 0; i < map.size(); i += 7) {
+            const int left = layout->toParallel(map.at(i).start);
+            QTextCursor cell(&document);
+            cell.setPosition(left);
+            QTextTable *table = cell.currentTable();
+            const int right = table->cellAt(table->cellAt(left).row(), 1).firstPosition();
+            QVERIFY2(qAbs(lineTop(document, left) - lineTop(document, right)) < 0.5, qPrintable(QString::number(i)));
+        }
+        const QString shot = qEnvironmentVariable("TARVEL_PARALLEL_SCREENSHOT");
+        if (!shot.isEmpty())
+            form->grab().save(shot + u"-jump.png"_qs);
         QVERIFY(form->GoBack());
         QCOMPARE(form->ShownBook(), bookOf("Ioan"));
         QVERIFY(form->GoForward());
