@@ -19,7 +19,9 @@ namespace {
 constexpr int Magic = 0x564C'5343;  // "CSLV" in a little-endian file
 constexpr qsizetype HeaderBytes = 4 * sizeof(int);
 
-int intAt(const QByteArray &bytes, qsizetype offset)
+// Not inlined: GCC's bounds warnings (with the sanitizers) would follow an empty array's
+// one-byte buffer into reads that the size checks before them rule out.
+[[gnu::noinline]] int intAt(const QByteArray &bytes, qsizetype offset)
 {
     int value;
     std::memcpy(&value, bytes.constData() + offset, sizeof value);
