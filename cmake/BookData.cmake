@@ -172,6 +172,9 @@ tarvel_book_data_step(wordforms KINDS foldedtexts wordforms READS booktexts TOOL
             --dic "${TARVEL_HUNSPELL_DICT}.dic" ${TARVEL_BOOK_NAMES}
     COMMENT "Folding the plain texts and grouping their word forms")
 
+# slavonic: the Church Slavonic text of each book, with its verse map (a module of its own).
+include("${CMAKE_CURRENT_LIST_DIR}/SlavonicText.cmake")
+
 # The one resource: every kind, uncompressed (the program reads the bytes in place), in
 # rcc's binary form. It is not compiled as C++: an assembler file includes it whole
 # (.incbin) as read-only data under one symbol, and content/BookResource.cpp registers

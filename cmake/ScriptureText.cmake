@@ -7,7 +7,8 @@ set(TARVEL_SCRIPTURE_COMMIT 2de3062388a2c067bc602399bda7149eec918ceb)
 set(TARVEL_SCRIPTURE_PINNED_URL_DEFAULT
     "https://raw.githubusercontent.com/bibleonline/rst/${TARVEL_SCRIPTURE_COMMIT}/parsed/")
 
-# Other data is found, fetched and checked the same way (cmake/CrossReferences.cmake): a
+# Other data is found, fetched and checked the same way (cmake/CrossReferences.cmake,
+# cmake/SlavonicText.cmake): a
 # caller sets these around its calls to say what the messages name, which option names its
 # folder, what its files are, and the function that says how to give it when it is missing.
 if(NOT DEFINED TARVEL_DATA_WHAT)

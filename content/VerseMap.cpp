@@ -188,8 +188,13 @@ QByteArray VerseMap::build(const QTextDocument &document)
         if (first == last)
             fail(chapterStarts[c], QStringLiteral("chapter %1 holds no verse").arg(c + 1));
     }
-    chapterFirst.push_back(int(verses.size()));
+    return store(chapterStarts, chapterFirst, verses);
+}
 
+QByteArray VerseMap::store(const std::vector<int> &chapterStarts, std::vector<int> chapterFirst,
+                           const std::vector<VerseSpan> &verses)
+{
+    chapterFirst.push_back(int(verses.size()));
     std::vector<int> stored;
     stored.reserve(HeaderInts + chapterStarts.size() * 2 + 1 + verses.size() * 4);
     stored.push_back(Magic);

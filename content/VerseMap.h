@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <vector>
+
 class QTextDocument;
 
 // One numbered verse. start and end are text positions of the view (the positions of the
@@ -56,6 +58,12 @@ public:
     // what the build embeds. Throws std::runtime_error (a message naming the place) when the
     // document's chapters or verses do not follow one another.
     static QByteArray build(const QTextDocument &document);
+
+    // The stored form of a map given whole: each chapter's start and the index of its first
+    // verse (in order, each chapter holding at least one verse), and the verses in text
+    // order. What build() stores; the Church Slavonic text's maps are made with it.
+    static QByteArray store(const std::vector<int> &chapterStarts, std::vector<int> chapterFirst,
+                            const std::vector<VerseSpan> &verses);
 
     // A map over a stored form, read in place wherever the bytes lie; they must stay valid.
     // An empty map when they are no map.

@@ -4,11 +4,15 @@
 #include "RichView.h"
 
 #include "Errors.h"
+#include "ParallelLayout.h"
 #include "RtfReader.h"
+#include "SlavonicText.h"
 #include "TextFinder.h"
 #include "TextZoom.h"
+#include "VerseMap.h"
 #include "ZoomBadge.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -18,9 +22,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -34,6 +38,8 @@
 namespace {
 // How long a place just shown waits before the paragraphs left out before it come back.
 constexpr int RevealDelayMs = 50;
+// The rows of the two columns made before a book is first shown; the rest follow soon after.
+constexpr int ParallelFirstRows = 60;
 
 // A character the user typed, as opposed to a navigation key or a shortcut.
 bool isTypedCharacter(const QKeyEvent *event)
@@ -91,6 +97,15 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &RichView::updateSelectionShown);
     connect(qApp, &QApplication::focusChanged, this, &RichView::updateSelectionShown);
     qApp->installEventFilter(this);
+    // In two columns a screen reader hears which one the caret is in.
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichView::describeColumn);
+    m_parallelBuild = new QTimer(this);
+    m_parallelBuild->setInterval(0);
+    m_parallelBuild->setSingleShot(true);
+    connect(m_parallelBuild, &QTimer::timeout, this, [this] {
+        if (m_parallel)
+            m_parallel->finish();
+    });
     m_reveal = new QTimer(this);
     m_reveal->setSingleShot(true);
     connect(m_reveal, &QTimer::timeout, this, [this] { revealStep(); });
@@ -202,6 +217,11 @@ void RichView::changeEvent(QEvent *event)
 
 void RichView::loadFromStream(QIODevice &stream)
 {
+    loadFromStream(stream, 0);
+}
+
+void RichView::loadFromStream(QIODevice &stream, int book)
+{
     if (!stream.isReadable())
         throw StreamLoadError();
     revealAll();
@@ -215,7 +235,44 @@ void RichView::loadFromStream(QIODevice &stream)
     } else {
         doc = RtfReader::read(stream.readAll());
     }
+    std::unique_ptr<ParallelLayout> parallel;
+    if (m_parallelWanted && book > 0) {
+        // The Synodal document is the source of its column, kept until the two columns are
+        // made. The first chapters are shown at once, the rest is made once they have been
+        // painted (or when a place past them is asked for); in the reader's text size, which
+        // the parts made later copy.
+        if (m_targetZoomStep != 0)
+            TextZoom::scaleDocument(*doc, zoomPercent());
+        parallel = std::make_unique<ParallelLayout>();
+        doc = parallel->start(std::move(doc), VerseMap::forBook(book), SlavonicText::forBook(book), ParallelFirstRows);
+    }
+    m_parallelBuild->stop();
+    m_parallel = std::move(parallel);
+    adoptDocument(std::move(doc));
+    describeColumn();
+}
 
+void RichView::describeColumn()
+{
+    QString column;
+    if (m_parallel)
+        column = m_parallel->columnAt(textCursor().position()) == ParallelLayout::SlavonicColumn
+                     ? QStringLiteral("Церковнославянский текст")
+                     : QStringLiteral("Синодальный перевод");
+    if (column != accessibleDescription())
+        setAccessibleDescription(column);
+}
+
+void RichView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    // The rest of the two columns is made once their start has been painted.
+    if (m_parallel && !m_parallel->isComplete() && !m_parallelBuild->isActive())
+        m_parallelBuild->start(RevealDelayMs);
+}
+
+void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
+{
     // The text size the reader chose holds for every book; the document gets it before it
     // is laid out at all.
     if (m_targetZoomStep != 0 || !m_readingFamily.isEmpty() || m_readingPointSize > 0)
@@ -247,14 +304,51 @@ void RichView::loadFromStream(QIODevice &stream)
 
 int RichView::selStart() const
 {
+    if (m_parallel)
+        return m_parallel->toSynodal(shownSelection().first);
     return textCursor().selectionStart();
+}
+
+std::pair<int, int> RichView::shownSelection() const
+{
+    const QTextCursor c = textCursor();
+    if (c.hasComplexSelection() && c.currentTable()) {
+        // Over rows of one column the selection is one of table cells: the cells whole.
+        int firstRow, rows, firstColumn, columns;
+        c.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
+        QTextTable *table = c.currentTable();
+        return {table->cellAt(firstRow, firstColumn).firstPosition(),
+                table->cellAt(firstRow + rows - 1, firstColumn + columns - 1).lastPosition()};
+    }
+    return {c.selectionStart(), c.selectionEnd()};
+}
+
+void RichView::selectShown(int from, int to)
+{
+    revealAll();
+    QTextCursor c = textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    keepSelectionClearOfOtherWindows();
+}
+
+int RichView::shownPosition(int position) const
+{
+    return m_parallel ? m_parallel->toParallel(position) : position;
+}
+
+int RichView::topPosition() const
+{
+    const int top = cursorForPosition(QPoint(0, 0)).position();
+    return m_parallel ? m_parallel->toSynodal(top) : top;
 }
 
 void RichView::setSelStart(int position)
 {
     revealAll();
     QTextCursor c = textCursor();
-    c.setPosition(qBound(0, position, textLength()));
+    c.setPosition(shownPosition(qBound(0, position, textLength())));
     setCursorKeepingScroll(c);
 }
 
@@ -272,6 +366,8 @@ void RichView::setCursorKeepingScroll(const QTextCursor &cursor)
 int RichView::selLength() const
 {
     const QTextCursor c = textCursor();
+    if (m_parallel)
+        return std::max(0, m_parallel->toSynodal(shownSelection().second, true) - selStart());
     return c.selectionEnd() - c.selectionStart();
 }
 
@@ -280,8 +376,9 @@ void RichView::setSelLength(int count)
     revealAll();
     const int start = selStart();
     QTextCursor c = textCursor();
-    c.setPosition(start);
-    c.setPosition(int(qBound<qint64>(0, qint64(start) + count, qint64(textLength()))), QTextCursor::KeepAnchor);
+    const int end = int(qBound<qint64>(0, qint64(start) + count, qint64(textLength())));
+    c.setPosition(shownPosition(start));
+    c.setPosition(shownPosition(end), QTextCursor::KeepAnchor);
     setTextCursor(c);  // scrolls the caret, at the far end, into view
     keepSelectionClearOfOtherWindows();
 }
@@ -379,11 +476,21 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
 {
     revealAll();
     QTextDocument *doc = document();
-    const int length = textLength();
+    int length = textLength();
     anchor = qBound(0, anchor, length);
+    if (m_parallel) {
+        // Positions of the Synodal text, shown in its column; the two columns are laid out
+        // whole up to the place.
+        anchor = m_parallel->toParallel(anchor);
+        const int from = qBound(0, start, length), to = qBound(0, std::max(start, end), length);
+        start = m_parallel->toParallel(from);
+        end = m_parallel->toParallel(to);
+        length = doc->characterCount() - 1;
+    }
     const QTextBlock first = doc->findBlock(anchor);
     // Laid out in order: when the anchor's paragraph has its lines, so has all before it.
-    if (first.isValid() && first.blockNumber() > 0 && first.layout() && first.layout()->lineCount() == 0) {
+    if (!m_parallel && first.isValid() && first.blockNumber() > 0 && first.layout()
+        && first.layout()->lineCount() == 0) {
         for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
             block.setVisible(false);
         // The whole text is marked: a change marked before the place alone leaves the
@@ -458,16 +565,42 @@ void RichView::revealAll()
 
 QString RichView::selText() const
 {
+    if (m_parallel) {
+        const QTextCursor c = textCursor();
+        if (!c.hasSelection())
+            return QString();
+        // Within the second column, its own text; else the Synodal text selected.
+        const auto [first, last] = shownSelection();
+        if (m_parallel->columnAt(first) == ParallelLayout::SlavonicColumn
+            && m_parallel->columnAt(last) == ParallelLayout::SlavonicColumn && m_parallel->slavonic()) {
+            const int from = m_parallel->toSlavonic(first), to = m_parallel->toSlavonic(last, true);
+            return from >= 0 && to > from ? m_parallel->slavonic()->text().mid(from, to - from) : QString();
+        }
+        return m_parallel->synodalText().mid(selStart(), selLength());
+    }
     return textCursor().selectedText();
 }
 
 int RichView::textLength() const
 {
+    if (m_parallel)
+        return m_parallel->synodalLength();
     return document()->characterCount() - 1;
 }
 
 int RichView::findText(const QString &text, int start, int length, FindOptions options)
 {
+    if (m_parallel) {
+        const int at = ::findText(m_parallel->synodalText(), text, start, length,
+                                  {options.testFlag(MatchCase), options.testFlag(WholeWord)});
+        if (at >= 0 && options.testFlag(SelectFoundText)) {
+            QTextCursor c = textCursor();
+            c.setPosition(m_parallel->toParallel(at));
+            c.setPosition(m_parallel->toParallel(at + int(text.size())), QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
+        return at;
+    }
     if (!m_rawTextValid || m_rawTextDocument != document()) {
         m_rawText = document()->toRawText();
         m_rawTextDocument = document();
@@ -619,6 +752,8 @@ void RichView::applyZoom()
     const bool caretShown = viewport()->rect().intersects(cursorRect());
     const int top = cursorForPosition(QPoint(0, 0)).position();
     m_zoomStep = m_targetZoomStep;
+    if (m_parallel)
+        m_parallel->finish();  // all of it in the new size
     TextZoom::scaleDocument(*document(), textFactor(m_zoomStep), m_readingFamily);
     if (caretShown) {
         ensureCursorVisible();

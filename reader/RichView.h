@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
+class ParallelLayout;
 class QIODevice;
 class QKeyEvent;
 class QTimer;
@@ -33,6 +35,23 @@ public:
     // caret is at 0 and in view. Throws StreamLoadError and keeps the previous content
     // when the stream cannot be read.
     void loadFromStream(QIODevice &stream);
+    // The same for book n of the catalogue: with the two columns asked for, the view shows
+    // the book's Synodal text beside its Church Slavonic text (ParallelLayout), and every
+    // text position below stays a position of the Synodal text.
+    void loadFromStream(QIODevice &stream, int book);
+
+    // Two columns for the books loaded next; the book shown keeps its view until then.
+    void setParallelWanted(bool wanted) { m_parallelWanted = wanted; }
+    bool parallelWanted() const { return m_parallelWanted; }
+    // The layout of the two columns shown, or null for a book shown alone.
+    const ParallelLayout *parallelLayout() const { return m_parallel.get(); }
+    // The text position at the view's top edge.
+    int topPosition() const;
+    // The selection as positions of the document shown, [first, last): in two columns a
+    // selection over rows of one column takes their cells whole, as it is drawn.
+    std::pair<int, int> shownSelection() const;
+    // Selects [from, to) of the document shown and scrolls it into view.
+    void selectShown(int from, int to);
 
     // Text positions: index of a character in the plain text, as cursor positions count.
     int selStart() const;
@@ -105,12 +124,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void adoptDocument(std::unique_ptr<QTextDocument> doc);
+    void describeColumn();
+    int shownPosition(int position) const;  // a text position as a position of the document
     void hideInactiveSelection();
     bool shownForAnotherWindow() const;
     static bool isOtherWindow(const QWidget *widget);
@@ -127,6 +150,10 @@ private:
     double textFactor(int zoomStep) const;
     void revealStep();
     void revealAll();
+
+    bool m_parallelWanted = false;
+    std::unique_ptr<ParallelLayout> m_parallel;  // set while two columns are shown
+    QTimer *m_parallelBuild = nullptr;           // makes the rest of them
 
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to

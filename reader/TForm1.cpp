@@ -8,9 +8,11 @@
 #include "CrossRefPane.h"
 #include "FontFallback.h"
 #include "Forms.h"
+#include "ParallelLayout.h"
 #include "ReadingState.h"
 #include "Reference.h"
 #include "RichView.h"
+#include "SlavonicText.h"
 #include "VerseMap.h"
 #include "WindowRole.h"
 #include "ui_TForm1.h"
@@ -91,6 +93,13 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     };
     shortcut(N3->shortcut(), [this] { N3Click(N3); });
     shortcut(N4->shortcut(), [this] { N4Click(N4); });
+    // The two columns, in a block of the menu's own after its other commands.
+    PopupMenu1->addSeparator();
+    N5 = PopupMenu1->addAction(QStringLiteral("Параллельно: церковнославянский"));
+    N5->setObjectName(QStringLiteral("N5"));
+    N5->setCheckable(true);
+    N5->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    shortcut(N5->shortcut(), [this] { N5Click(N5); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { GoBack(); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { GoForward(); });
     T->installEventFilter(this);
@@ -143,8 +152,9 @@ void TForm1::TKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers)
 void TForm1::ReadMat()
 {
     BookStream bookStream(ReadingState.CurrentCode);  // released on every path out
-    r->loadFromStream(bookStream);
-    m_shownBook = FindBookByCode(ReadingState.CurrentCode);
+    const int book = FindBookByCode(ReadingState.CurrentCode);
+    r->loadFromStream(bookStream, book);
+    m_shownBook = book;
     setWindowTitle(ReadingState.ChosenNodeText);
     // Lets the new book and caption paint; handlers may run, and even load, in here.
     QCoreApplication::processEvents();
@@ -193,6 +203,9 @@ void TForm1::runChosenCommand(QAction *chosen)
         QMetaObject::invokeMethod(this, [this] { N3Click(N3); }, Qt::QueuedConnection);
     else if (chosen == N4)
         QMetaObject::invokeMethod(this, [this] { N4Click(N4); }, Qt::QueuedConnection);
+    else if (chosen == N5)
+        QMetaObject::invokeMethod(
+            this, [this] { N5Click(N5); }, Qt::QueuedConnection);
 }
 
 // What every press in the view records: where a search starts and what it looks for.
@@ -300,6 +313,27 @@ void TForm1::N4Click(QObject *)
 {
     if (m_shownBook < 1)
         return;
+    if (r->parallelLayout()) {
+        if (copySlavonicWithReference())
+            return;
+        // In the Synodal column: its own text, as the single view copies it.
+        int start = r->selStart(), end = start + r->selLength();
+        if (start == end) {
+            const VerseMap &map = VerseMap::forBook(m_shownBook);
+            const int i = map.indexAt(start);
+            if (i < 0)
+                return;
+            start = map.at(i).start;
+            end = map.at(i).end;
+        }
+        QString text = r->parallelLayout()->synodalText().mid(start, end - start);
+        text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' ');
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        const QString reference = FormatReference(ReferenceForSelection(m_shownBook, start, end));
+        QApplication::clipboard()->setText(text + QStringLiteral(" (%1)").arg(reference));
+        return;
+    }
     const QTextCursor cursor = r->textCursor();
     int start = cursor.selectionStart(), end = cursor.selectionEnd();
     if (start == end) {
@@ -320,11 +354,75 @@ void TForm1::N4Click(QObject *)
     QApplication::clipboard()->setText(text + QStringLiteral(" (%1)").arg(reference));
 }
 
+// Copy with the reference where the caret or the selection is in the Church Slavonic
+// column: its text and "(Ин 3:16, ц.-сл.)". False elsewhere.
+bool TForm1::copySlavonicWithReference()
+{
+    const ParallelLayout *layout = r->parallelLayout();
+    const QTextCursor cursor = r->textCursor();
+    const auto [first, last] = r->shownSelection();
+    if (!layout || !layout->slavonic() || layout->columnAt(first) != ParallelLayout::SlavonicColumn)
+        return false;
+    const SlavonicText &slavonic = *layout->slavonic();
+    QString text;
+    int from = layout->toSynodal(first), to = layout->toSynodal(last, true);
+    if (cursor.hasSelection()) {
+        const int a = layout->toSlavonic(first), b = layout->toSlavonic(last, true);
+        if (a >= 0 && b > a)
+            text = slavonic.text().mid(a, b - a);
+    } else {
+        const int i = layout->slavonicVerseAt(cursor.position());
+        if (i < 0)
+            return true;  // a row of the Synodal text's lines alone: nothing to copy
+        text = slavonic.verseText(i).toString();
+        const int synodal = layout->synodalVerseAt(cursor.position());
+        if (synodal >= 0) {
+            const VerseSpan verse = VerseMap::forBook(m_shownBook).at(synodal);
+            from = verse.start;
+            to = verse.end;
+        }
+    }
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text = text.trimmed();
+    if (text.isEmpty())
+        return true;
+    const QString reference = FormatReference(ReferenceForSelection(m_shownBook, from, to));
+    QApplication::clipboard()->setText(text + QStringLiteral(" (%1, ц.-сл.)").arg(reference));
+    return true;
+}
+
+// Two columns on or off: for the books opened next, and for the book shown, kept at its
+// place.
+void TForm1::N5Click(QObject *)
+{
+    const bool on = !r->parallelWanted();
+    r->setParallelWanted(on);
+    N5->setChecked(on);
+    if (m_shownBook < 1 || r->textLength() == 0)
+        return;
+    const Place here = CurrentPlace();
+    try {
+        BookStream bookStream(ReadingState.CurrentCode);
+        r->loadFromStream(bookStream, m_shownBook);
+    } catch (...) {
+        return;  // as a failed load: the view keeps what it showed
+    }
+    r->showPlace(here.top, here.start, here.end, 0);
+    r->setFocus();
+}
+
 TForm1::Place TForm1::CurrentPlace() const
 {
     Place place;
     if (m_shownBook < 1 || r->textLength() == 0)
         return place;
+    if (r->parallelLayout()) {
+        place.book = m_shownBook;
+        place.start = r->selStart();
+        place.end = place.start + r->selLength();
+        place.top = r->topPosition();
+        return place;
+    }
     const QTextCursor cursor = r->textCursor();
     place.book = m_shownBook;
     place.start = cursor.selectionStart();
@@ -374,6 +472,32 @@ void TForm1::OpenPlace(int book, int start, int end)
         return;
     RememberPlace(CurrentPlace());
     showPlace({book, start, std::max(start, end), -1}, false);
+}
+
+void TForm1::OpenSlavonicPlace(int book, int start, int end)
+{
+    if (book < 1 || book > BookCount)
+        return;
+    const SlavonicText &slavonic = SlavonicText::forBook(book);
+    const int i = slavonic.map().indexAt(start);
+    if (i < 0)
+        return;
+    const VerseSpan verse = slavonic.map().at(i);
+    const VerseMap &map = VerseMap::forBook(book);
+    const int synodal = map.find(verse.chapter, verse.verse);
+    const VerseSpan place = synodal >= 0 ? map.at(synodal) : VerseSpan{verse.chapter, verse.verse, 0, 0};
+    RememberPlace(CurrentPlace());
+    if (!r->parallelWanted()) {
+        r->setParallelWanted(true);
+        N5->setChecked(true);
+    }
+    if (!r->parallelLayout())
+        m_shownBook = 0;  // the book shown alone is loaded again in two columns
+    showPlace({book, place.start, place.start, -1}, false);
+    if (const ParallelLayout *layout = r->parallelLayout()) {
+        layout->finish();
+        r->selectShown(layout->slavonicToParallel(start), layout->slavonicToParallel(std::max(start, end)));
+    }
 }
 
 void TForm1::showPlace(const Place &place, bool restoreTop)

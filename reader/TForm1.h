@@ -34,6 +34,7 @@ public:
     QAction *N2;
     QAction *N3;  // "Перейти к месту…", Ctrl+L
     QAction *N4;  // "Копировать со ссылкой", Ctrl+Shift+C
+    QAction *N5;  // "Параллельно: церковнославянский", Ctrl+Shift+P, checked while on
 
     // The window "Перейти к месту", which the start-up creates and hands over; shown by N3.
     QWidget *PlaceForm = nullptr;
@@ -60,6 +61,7 @@ public:
     void N2Click(QObject *sender);
     void N3Click(QObject *sender);
     void N4Click(QObject *sender);
+    void N5Click(QObject *sender);
 
     // A place the reader was at: a book, its selection (start == end: the caret) and the
     // text position at the view's top edge.
@@ -78,6 +80,10 @@ public:
     // near the top of the view where no other window covers it, and focuses the view.
     // The place before goes into the history (back and forward). Throws as a load does.
     void OpenPlace(int book, int start, int end);
+    // The same for [start, end) of the Church Slavonic text of book n (SlavonicText): the
+    // two columns are turned on, the Synodal verse becomes the place (reading state,
+    // history), and the text is selected in the second column.
+    void OpenSlavonicPlace(int book, int start, int end);
 
     // The book shown and the place in it; what the history records.
     int ShownBook() const { return m_shownBook; }
@@ -116,6 +122,7 @@ private:
     void setUpCrossRefs();
     void crossRefsFollowCaret();
     void fitCrossRefs();
+    bool copySlavonicWithReference();
 
     std::unique_ptr<Ui::TForm1> ui;
     bool m_closing = false;

@@ -8,6 +8,7 @@
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
+#include "SlavonicCorpus.h"
 #include "TForm1.h"
 #include "WindowRole.h"
 
@@ -74,12 +75,21 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     scope->addItems({QStringLiteral("Вся Библия"), QStringLiteral("Ветхий Завет"), QStringLiteral("Новый Завет"),
                      QStringLiteral("Книга на экране")});
     scope->setAccessibleName(QStringLiteral("Где искать"));
+    texts = new QComboBox(this);
+    texts->addItems({QStringLiteral("Синодальный"), QStringLiteral("Церковнославянский"), QStringLiteral("Оба")});
+    texts->setAccessibleName(QStringLiteral("Какой текст"));
     summary = new QLabel(this);
     summary->setTextFormat(Qt::PlainText);
     summary->setAccessibleName(QStringLiteral("Итог поиска"));
 
     model = new ConcordanceModel(this);
-    model->setReferenceText(shortReference);
+    // A row of the Church Slavonic text says so: "Ин 3:16, ц.-сл.".
+    model->setReferenceText([this](int book, int chapter, int verse) {
+        if (!m_resultTexts)
+            return shortReference(book, chapter, verse);
+        const QString reference = shortReference(m_resultTexts->catalogueBook(book), chapter, verse);
+        return m_resultTexts->isSlavonic(book) ? reference + QStringLiteral(", ц.-сл.") : reference;
+    });
     results = new QListView(this);
     results->setModel(model);
     results->setItemDelegate(new ConcordanceDelegate(results));
@@ -98,6 +108,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     options->addWidget(allForms);
     options->addWidget(matchCase);
     options->addWidget(scope);
+    options->addWidget(texts);
     options->addStretch(1);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(results);
@@ -128,7 +139,12 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
         connect(open, &QShortcut::activated, this, &ConcordanceWindow::present);
     }
     if (Form1) {
-        QAction *command = Form1->PopupMenu1->addAction(QStringLiteral("Поиск по Библии…"));
+        // Right after the places' commands, before the blocks of the view's own.
+        QMenu *menu = Form1->PopupMenu1;
+        const QList<QAction *> actions = menu->actions();
+        const qsizetype after = actions.indexOf(Form1->N4) + 1;
+        auto *command = new QAction(QStringLiteral("Поиск по Библии…"), menu);
+        menu->insertAction(after > 0 && after < actions.size() ? actions[after] : nullptr, command);
         // Shown in the menu as the other commands' keys are; the key itself is the shortcut above.
         command->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
         // As the menu's other commands, it runs once the press that opened the menu is done.
@@ -166,6 +182,13 @@ void ConcordanceWindow::search()
         openPlace(place);
         return;
     }
+    // The text searched: the Synodal text's corpus, or the Church Slavonic text alone or
+    // beside it, whose books the scope names through its own numbers.
+    const SlavonicCorpus *other = texts->currentIndex() == 1   ? &SlavonicCorpus::slavonic()
+                                  : texts->currentIndex() == 2 ? &SlavonicCorpus::both()
+                                                               : nullptr;
+    const ConcordanceCorpus *corpus = other ? other : m_corpus;
+    m_resultTexts = other;
     ConcordanceOptions options;
     options.allForms = allForms->isChecked();
     options.matchCase = matchCase->isChecked();
@@ -179,7 +202,7 @@ void ConcordanceWindow::search()
     case ShownBook: {
         const int shown = Form1 ? Form1->ShownBook() : 0;
         if (shown == 0) {
-            model->setResult(m_corpus, {});
+            model->setResult(corpus, {});
             showBooks();
             summary->setText(QStringLiteral("Ни одна книга не открыта"));
             return;
@@ -190,7 +213,12 @@ void ConcordanceWindow::search()
     default:
         break;
     }
-    model->setResult(m_corpus, findVerses(*m_corpus, parsed, options));
+    if (other) {
+        options.firstBook = other->corpusFirst(options.firstBook);
+        if (options.lastBook > 0)
+            options.lastBook = other->corpusLast(options.lastBook);
+    }
+    model->setResult(corpus, findVerses(*corpus, parsed, options));
     showBooks();
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
@@ -211,7 +239,10 @@ void ConcordanceWindow::showBooks()
         return;
     books->addItem(QStringLiteral("Все книги — %1").arg(model->result().verses.size()));
     for (const auto &[book, count] : counts) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1 — %2").arg(ShortName(book)).arg(count), books);
+        QString name = ShortName(m_resultTexts ? m_resultTexts->catalogueBook(book) : book);
+        if (m_resultTexts && m_resultTexts->isSlavonic(book))
+            name += QStringLiteral(" (ц.-сл.)");
+        auto *item = new QListWidgetItem(QStringLiteral("%1 — %2").arg(name).arg(count), books);
         item->setData(Qt::UserRole, book);
     }
     books->setCurrentRow(0);
@@ -239,7 +270,12 @@ void ConcordanceWindow::openRow(int row)
     if (!Form1 || row < 0 || row >= model->rowCount())
         return;
     const auto [start, end] = model->matchSpan(row);
-    openText(model->hit(row).book, start, end);
+    const int book = model->hit(row).book;
+    if (m_resultTexts && m_resultTexts->isSlavonic(book)) {
+        Form1->OpenSlavonicPlace(m_resultTexts->catalogueBook(book), start, end);
+        return;
+    }
+    openText(m_resultTexts ? m_resultTexts->catalogueBook(book) : book, start, end);
 }
 
 // Opens the book in the main window and selects [start, end) in it, as "Перейти к месту"

@@ -11,6 +11,7 @@ class ConcordanceModel;
 struct Reference;
 class QCheckBox;
 class QComboBox;
+class SlavonicCorpus;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -45,6 +46,7 @@ public:
     QCheckBox *allForms;
     QCheckBox *matchCase;
     QComboBox *scope;
+    QComboBox *texts;  // which text: "Синодальный", "Церковнославянский", "Оба"
     QLabel *summary;
     QListView *results;
     QListWidget *books;
@@ -61,5 +63,6 @@ private:
     void chooseBook(int listRow);
 
     const ConcordanceCorpus *m_corpus;
+    const SlavonicCorpus *m_resultTexts = nullptr;  // the result's corpus, when not the Synodal text's
     bool m_placed = false;
 };

@@ -25,7 +25,7 @@ qt=$("$here/build-qt.sh" "$qt_cache" "${TARVEL_QT_JOBS:-$jobs}" | tail -n 1)
 
 mark "the generators, built for this machine"
 cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_WERROR=ON "$@" >/dev/null
-cmake --build "$build/host" -j "$jobs" --target tarvel-bookgen tarvel-booktext tarvel-wordforms tarvel-crossrefs
+cmake --build "$build/host" -j "$jobs" --target tarvel-bookgen tarvel-booktext tarvel-wordforms tarvel-crossrefs tarvel-slavonic
 
 mark "the program, cross-built"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_WERROR=ON \

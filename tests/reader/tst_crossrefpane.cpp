@@ -86,7 +86,9 @@ private slots:
         // A block of its own after "Поиск по Библии…".
         const qsizetype at = menu.indexOf(Form1->CrossRefsCommand);
         QVERIFY(at > 1 && menu[at - 1]->isSeparator());
-        QCOMPARE(menu[at - 2]->text(), u"Поиск по Библии…"_qs);
+        const auto search = std::find_if(menu.begin(), menu.end(),
+                                         [](QAction *a) { return a->text() == u"Поиск по Библии…"_qs; });
+        QVERIFY(search != menu.end() && search - menu.begin() < at);
         QCOMPARE(Form1->CrossRefsCommand->text(), u"Параллельные места"_qs);
         QCOMPARE(Form1->CrossRefsCommand->shortcut(), QKeySequence(u"Ctrl+R"_qs));
         Form1->CrossRefsCommand->trigger();

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -327,17 +328,19 @@ private slots:
         ReadingState.CurrentBook = 0;
 
         QPoint menuAt(-1, -1);
+        int menuRightmost = 0;  // the menu stays on the screen, moved left where it must be
         QString recordedWhileOpen;
         QTimer::singleShot(0, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 menuAt = menu->pos();
+                menuRightmost = menu->screen()->availableGeometry().right() + 1 - menu->width();
                 recordedWhileOpen = ReadingState.SearchText;
                 menu->setActiveAction(form->N1);
                 QTest::keyClick(menu, Qt::Key_Return);
             }
         });
         QTest::keyClick(r, Qt::Key(key), modifiers);
-        QCOMPARE(menuAt, expected);
+        QCOMPARE(menuAt, QPoint(std::min(expected.x(), menuRightmost), expected.y()));
         QCOMPARE(recordedWhileOpen, u"before"_qs);
         QCOMPARE(ReadingState.SearchText, selected);
         QCOMPARE(ReadingState.SearchStart, 200);

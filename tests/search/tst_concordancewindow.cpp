@@ -7,6 +7,7 @@
 #include "ConcordanceWindow.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "ParallelLayout.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "Startup.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -131,6 +133,63 @@ private slots:
         const VerseSpan &verse = map.at(map.indexAt(Form1->r->selStart()));
         QCOMPARE(verse.chapter, 1);
         QCOMPARE(verse.verse, 9);
+    }
+
+    // The text to search: the Church Slavonic text alone or both; its rows say so, ё is е and
+    // case counts only when asked; a row of it opens in the second column of the main window.
+    void searchesEitherText()
+    {
+        window->present();
+        // The other tests search the Synodal text, in one column.
+        const auto restore = qScopeGuard([this] {
+            window->texts->setCurrentIndex(0);
+            window->matchCase->setChecked(false);
+            if (Form1->r->parallelWanted())
+                Form1->N5Click(Form1->N5);
+        });
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        window->texts->setCurrentIndex(1);
+        searchFor(QStringLiteral("Единороднаго"));
+        QVERIFY(window->model->rowCount() >= 1);
+        QStringList references;
+        for (int row = 0; row < window->model->rowCount(); ++row)
+            references << window->model->index(row).data(ConcordanceModel::ReferenceRole).toString();
+        QVERIFY2(references.contains(u"Ин 3:16, ц.-сл."_qs), qPrintable(references.join(u"; ")));
+        QVERIFY(std::all_of(references.begin(), references.end(),
+                            [](const QString &r) { return r.endsWith(u", ц.-сл."); }));
+        QVERIFY(window->books->item(1)->text().contains(u"(ц.-сл.)"));
+
+        // ё is е (the edition writes none), case only with "С учётом регистра".
+        searchFor(QStringLiteral("\"и всё\" ЖИВОТ"));
+        const int folded = window->model->rowCount();
+        QVERIFY(folded > 0);
+        window->matchCase->setChecked(true);
+        searchFor(QStringLiteral("\"и всё\" ЖИВОТ"));
+        QCOMPARE(window->model->rowCount(), 0);
+        window->matchCase->setChecked(false);
+
+        // Both texts, book by book, the Synodal text's rows first.
+        window->texts->setCurrentIndex(2);
+        searchFor(QStringLiteral("\"в начале\" слово"));
+        references.clear();
+        for (int row = 0; row < window->model->rowCount(); ++row)
+            references << window->model->index(row).data(ConcordanceModel::ReferenceRole).toString();
+        const qsizetype synodal = references.indexOf(u"Ин 1:1"_qs), slavonic = references.indexOf(u"Ин 1:1, ц.-сл."_qs);
+        QVERIFY2(synodal >= 0 && slavonic > synodal, qPrintable(references.join(u"; ")));
+
+        // A row of the Church Slavonic text: the two columns, the words selected in the second.
+        window->results->setCurrentIndex(window->model->index(int(slavonic)));
+        QTest::keyClick(window->results, Qt::Key_Return);
+        const int john = FindBookByCode(u"Ioan"_qs);
+        QCOMPARE(Form1->ShownBook(), john);
+        QVERIFY(Form1->r->parallelLayout());
+        // From the first word found to the last, as a row of the Synodal text selects.
+        const QString selected = Form1->r->selText();
+        QVERIFY2(selected.startsWith(u"В начале бе Слово") && selected.endsWith(u"Слово"), qPrintable(selected));
+        QCOMPARE(Form1->r->parallelLayout()->columnAt(Form1->r->textCursor().position()),
+                 ParallelLayout::SlavonicColumn);
+        const VerseMap &map = VerseMap::forBook(john);
+        QCOMPARE(Form1->r->selStart(), map.at(map.find(1, 1)).start);  // the Synodal verse is the place
     }
 
     void doubleClickOpensTheVerse()
