@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -37,11 +38,11 @@ namespace {
 constexpr qsizetype HistoryLength = 100;
 // A chapter's heading and title are shown above its first verse when they are this near.
 constexpr int HeadingReach = 600;
-} // namespace
+}  // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
-    FontFallback::install();  // the design names "MS Sans Serif"
+    FontFallback::install();                                             // the design names "MS Sans Serif"
     WindowRole::set(staticMetaObject.className(), QAccessible::Window);  // a frame
     ui->setupUi(this);
     T = ui->T;
@@ -112,9 +113,14 @@ void TForm1::TDblClick(QObject *)
     const QList<QTreeWidgetItem *> selected = T->selectedItems();
     if (selected.isEmpty())
         return;
-    const QTreeWidgetItem *node = selected.first();
+    // The node activated now is the one opened, also when the opening waits for a load.
+    m_moves.request(MoveQueue::Kind::Open, [this, text = selected.first()->text(0)] { openFromTree(text); });
+}
+
+void TForm1::openFromTree(const QString &nodeText)
+{
     const Place left = CurrentPlace();
-    ReadingState.ChosenNodeText = node->text(0);
+    ReadingState.ChosenNodeText = nodeText;
     try {
         if (const int n = FindBookByTitle(ReadingState.ChosenNodeText))
             ReadingState.CurrentCode = QString::fromLatin1(BookCodes[n - 1]);
@@ -141,10 +147,13 @@ void TForm1::TKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers)
 void TForm1::ReadMat()
 {
     BookStream bookStream(ReadingState.CurrentCode);  // released on every path out
+    ++m_loads;
+    const auto loaded = qScopeGuard([this] { --m_loads; });
     r->loadFromStream(bookStream);
     m_shownBook = FindBookByCode(ReadingState.CurrentCode);
     setWindowTitle(ReadingState.ChosenNodeText);
-    // Lets the new book and caption paint; handlers may run, and even load, in here.
+    // Lets the new book and caption paint; handlers may run in here. A move they ask for
+    // waits for the end of the one under way (moves()); a load called here directly runs.
     QCoreApplication::processEvents();
     r->setSelStart(0);
     r->setFocus();
@@ -183,13 +192,17 @@ void TForm1::runChosenCommand(QAction *chosen)
     // The chosen command runs once the handler that opened the menu has returned, as menu
     // commands do.
     if (chosen == N1)
-        QMetaObject::invokeMethod(this, [this] { N1Click(N1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N1Click(N1); }, Qt::QueuedConnection);
     else if (chosen == N2)
-        QMetaObject::invokeMethod(this, [this] { N2Click(N2); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N2Click(N2); }, Qt::QueuedConnection);
     else if (chosen == N3)
-        QMetaObject::invokeMethod(this, [this] { N3Click(N3); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N3Click(N3); }, Qt::QueuedConnection);
     else if (chosen == N4)
-        QMetaObject::invokeMethod(this, [this] { N4Click(N4); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N4Click(N4); }, Qt::QueuedConnection);
 }
 
 // What every press in the view records: where a search starts and what it looks for.
@@ -337,12 +350,25 @@ void TForm1::RememberPlace(const Place &left)
 
 bool TForm1::GoBack()
 {
-    return goInHistory(m_back, m_forward);
+    return step(MoveQueue::Kind::Back);
 }
 
 bool TForm1::GoForward()
 {
-    return goInHistory(m_forward, m_back);
+    return step(MoveQueue::Kind::Forward);
+}
+
+bool TForm1::step(MoveQueue::Kind kind)
+{
+    const auto go = [this, kind] {
+        return kind == MoveQueue::Kind::Back ? goInHistory(m_back, m_forward) : goInHistory(m_forward, m_back);
+    };
+    // A step that waits is taken from wherever the moves before it have left the reader.
+    if (m_moves.isBusy())
+        return m_moves.request(kind, go);
+    bool stepped = false;
+    m_moves.request(kind, [&] { stepped = go(); });
+    return stepped;
 }
 
 bool TForm1::goInHistory(QList<Place> &from, QList<Place> &to)
@@ -364,8 +390,10 @@ void TForm1::OpenPlace(int book, int start, int end)
 {
     if (book < 1 || book > BookCount)
         return;
-    RememberPlace(CurrentPlace());
-    showPlace({book, start, std::max(start, end), -1}, false);
+    m_moves.request(MoveQueue::Kind::Open, [this, book, start, end] {
+        RememberPlace(CurrentPlace());
+        showPlace({book, start, std::max(start, end), -1}, false);
+    });
 }
 
 void TForm1::showPlace(const Place &place, bool restoreTop)
@@ -433,6 +461,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // closed program alive, so it is told to stop at its next change of book.
     m_closing = true;
     ReadingState.SearchStopped = true;
+    m_moves.clear();
     emit closing();
     QWidget::closeEvent(event);
 }

@@ -2,6 +2,8 @@
 // pop-up menu of the text view. Its design lives in resources/TForm1.ui.
 #pragma once
 
+#include "MoveQueue.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -66,6 +68,7 @@ public:
     // selects [start, end) or puts the caret at start when start == end, scrolls the place
     // near the top of the view where no other window covers it, and focuses the view.
     // The place before goes into the history (back and forward). Throws as a load does.
+    // Asked for while a book loads, it waits for the move under way (moves()).
     void OpenPlace(int book, int start, int end);
 
     // The book shown and the place in it; what the history records.
@@ -75,8 +78,16 @@ public:
     // there. Nothing is recorded for an empty view or the place on top of the history.
     void RememberPlace(const Place &left);
     // Back to the place before the last jump, and forward again; false when there is none.
+    // Asked for while a book loads, the step waits its turn (true, unless too many wait).
     bool GoBack();
     bool GoForward();
+
+    // Every move that loads a book goes through here, the tree's, the history's and those
+    // of the other windows (through OpenPlace, and the find dialog's press), one at a time.
+    MoveQueue &moves() { return m_moves; }
+    // Loads under way: 1 while a book loads and its pending events are let through; more
+    // would be a load run inside another's.
+    int loadsUnderWay() const { return m_loads; }
 
     // True once the window has been closed: the program is ending.
     bool isClosing() const { return m_closing; }
@@ -99,6 +110,8 @@ private:
     void recordSearchStart();
     void runChosenCommand(QAction *chosen);
     void findFromKeyboard();
+    void openFromTree(const QString &nodeText);
+    bool step(MoveQueue::Kind kind);
     void showPlace(const Place &place, bool restoreTop);
     int coveredTop() const;
     bool goInHistory(QList<Place> &from, QList<Place> &to);
@@ -108,4 +121,6 @@ private:
     int m_shownBook = 0;  // the book in the view after the last load
     QList<Place> m_back;
     QList<Place> m_forward;
+    MoveQueue m_moves;
+    int m_loads = 0;
 };
