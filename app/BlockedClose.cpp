@@ -30,7 +30,9 @@ quint32 internAtom(xcb_connection_t *connection, const char *name)
 BlockedClose::BlockedClose(QWidget *window) : m_window(window)
 {
 #if defined(TARVEL_HAVE_XCB)
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers for X11 too, without a connection.
+    if (x11 && x11->connection() && QGuiApplication::platformName() == u"xcb") {
         m_protocols = internAtom(x11->connection(), "WM_PROTOCOLS");
         m_deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
     }
