@@ -45,8 +45,9 @@ PixelChanges::~PixelChanges()
 
 bool PixelChanges::eventFilter(QObject *watched, QEvent *event)
 {
-    // The grab paints the widget too; that paint is not the program's.
-    if (event->type() == QEvent::Paint && !m_grabbing && !m_pending) {
+    // The grab paints the widget too; that paint is not the program's. A widget whose
+    // updates are off keeps its pixels on the screen, whatever a grab would show.
+    if (event->type() == QEvent::Paint && !m_grabbing && !m_pending && m_widget->updatesEnabled()) {
         m_pending = true;
         QTimer::singleShot(0, this, [this] { compare(); });
     }
@@ -56,6 +57,8 @@ bool PixelChanges::eventFilter(QObject *watched, QEvent *event)
 void PixelChanges::compare()
 {
     m_pending = false;
+    if (!m_widget->updatesEnabled())
+        return;
     const double at = double(m_timer.nsecsElapsed()) / 1e6;
     m_grabbing = true;
     QImage now = m_widget->grab().toImage();

@@ -38,6 +38,8 @@ namespace {
 constexpr qsizetype HistoryLength = 100;
 // A chapter's heading and title are shown above its first verse when they are this near.
 constexpr int HeadingReach = 600;
+// How long a place shown waits for the focus before it is painted anyway.
+constexpr int FocusWaitMs = 100;
 }  // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
@@ -399,6 +401,11 @@ void TForm1::OpenPlace(int book, int start, int end)
 void TForm1::showPlace(const Place &place, bool restoreTop)
 {
     const QString title = BookTitles[place.book - 1];
+    // The text is painted once, at the place: not first at the start of the book the load
+    // shows while it lets events through, nor without its selection until the window is
+    // active again (after the window "Перейти к месту" has closed).
+    r->hold(true);
+    auto failed = qScopeGuard([this] { r->hold(false); });
     if (place.book != m_shownBook || r->textLength() == 0) {
         ReadingState.ChosenNodeText = title;
         ReadingState.CurrentCode = QString::fromLatin1(BookCodes[place.book - 1]);
@@ -428,10 +435,14 @@ void TForm1::showPlace(const Place &place, bool restoreTop)
         margin = r->fontMetrics().height() + coveredTop();
     }
     r->showPlace(anchor, place.start, place.end, margin);
+    failed.dismiss();
     if (!isClosing()) {
         activateWindow();
         r->setFocus();
     }
+    // Wayland activates no window on request: there the place is painted at once.
+    const bool waits = !isClosing() && !QGuiApplication::platformName().startsWith(u"wayland");
+    r->letGoWhenFocused(waits ? FocusWaitMs : 0);
 }
 
 // How far down from the view's top edge a window that stays above this one (the search
