@@ -100,4 +100,4 @@ RichView *ShownView::view() const
     return m_form.r;
 }
 
-}  // namespace bench
+} // namespace bench

@@ -75,10 +75,7 @@ public:
 
     // The tree's way of loading book n (1..77), untimed.
     void readMat(int book);
-    double loadMs(int book)
-    {
-        return msToFirstPaint([&] { readMat(book); });
-    }
+    double loadMs(int book) { return msToFirstPaint([&] { readMat(book); }); }
     // The 77 books one after another, each to its first paint.
     double loadAllMs();
 
@@ -92,4 +89,4 @@ private:
     FirstPaint m_paint;
 };
 
-}  // namespace bench
+} // namespace bench

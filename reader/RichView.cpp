@@ -9,7 +9,6 @@
 #include "TextZoom.h"
 #include "ZoomBadge.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -19,8 +18,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -64,7 +64,7 @@ void releaseFreedMemorySoon()
     });
 #endif
 }
-}  // namespace
+} // namespace
 
 RichView::RichView(QWidget *parent) : QTextEdit(parent)
 {
@@ -444,11 +444,11 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         for (int round = 1; kept.blockNumber() > 0; ++round) {
             for (int characters = 0; kept.blockNumber() > 0 && characters < round * KeptCharacters;)
                 characters += (kept = kept.previous()).length();
-            for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
+        for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
                 block.setVisible(block.blockNumber() >= kept.blockNumber());
-            // The whole text is marked: a change marked before the place alone leaves the
-            // paragraphs after it, not laid out yet, without their lines for good.
-            doc->markContentsDirty(0, doc->characterCount());
+        // The whole text is marked: a change marked before the place alone leaves the
+        // paragraphs after it, not laid out yet, without their lines for good.
+        doc->markContentsDirty(0, doc->characterCount());
             const qreal above = cursorRect(anchorCursor()).top() + verticalScrollBar()->value()
                                 - doc->documentLayout()->blockBoundingRect(kept).top();
             if (above >= margin)
@@ -459,7 +459,7 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         m_revealRemainder = 0;
         // The place is painted first; then the rest comes back, a step per turn of the loop.
         if (m_hiddenBlocks > 0)
-            m_reveal->start(RevealDelayMs);
+        m_reveal->start(RevealDelayMs);
     }
     QTextCursor c(doc);
     c.setPosition(qBound(0, start, length));

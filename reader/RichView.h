@@ -43,15 +43,16 @@ public:
     // the part of the view left free (near the start of the text, by leaving room above
     // the text until the reader scrolls), when the view is high enough for that.
     void setSelLength(int count);
-    QString selText() const;  // the selected characters, empty when nothing is selected
-    int textLength() const;   // the length of the whole plain text
+    QString selText() const;         // the selected characters, empty when nothing is selected
+    int textLength() const;          // the length of the whole plain text
 
     // Selects [start, end) (the caret at start when they are equal) and scrolls so that
     // position `anchor` stands `margin` pixels below the top edge. Where the document is
-    // not laid out that far yet (a book just loaded), the paragraphs before the anchor's are
-    // left out of the layout for a moment and brought back in the background, a few at a
-    // time, with the text held still: the place shows without laying out all of the book
-    // before it. Any other selection, a key or a load first brings them all back.
+    // not laid out that far yet (a book just loaded), the paragraphs before the anchor's,
+    // but for those the view shows above it, are left out of the layout for a moment and
+    // brought back in the background, a few at a time, with the text held still to the
+    // pixel: the place shows without laying out all of the book before it. Any other
+    // selection, a key or a load first brings them all back.
     void showPlace(int anchor, int start, int end, int margin);
     // While the view is held, its text area paints nothing and does not scroll its pixels:
     // a book loaded to be shown at a place is painted once, at the place, when let go.
@@ -75,7 +76,8 @@ public:
     std::function<void(QObject *sender, QChar &key)> OnKeyPress;
     // Every button press, after the view has handled the press itself; x and y are in
     // the view's client coordinates.
-    std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
+    std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
+        OnMouseDown;
     // The Menu key or Shift+F10, which ask for the pop-up menu from the keyboard; x and y
     // are the caret's point (below it, kept inside the view) in client coordinates.
     std::function<void(QObject *sender, int x, int y)> OnContextPopup;
@@ -131,13 +133,13 @@ private:
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time
     qreal m_revealRemainder = 0;         // of a pixel, not yet scrolled by
 
-    int m_zoomStep = 0;        // the document's size; 0 is the documents' own
-    int m_targetZoomStep = 0;  // the size asked for
+    int m_zoomStep = 0;          // the document's size; 0 is the documents' own
+    int m_targetZoomStep = 0;    // the size asked for
     ZoomBadge *m_zoomBadge = nullptr;
     QTimer *m_zoomTimer = nullptr;
-    int m_wheelZoomDelta = 0;  // Ctrl+wheel rotation not yet turned into a step
+    int m_wheelZoomDelta = 0;    // Ctrl+wheel rotation not yet turned into a step
 
-    QString m_rawText;                          // raw text of the shown document, made on first find
+    QString m_rawText;          // raw text of the shown document, made on first find
     QPointer<QTextDocument> m_rawTextDocument;  // the document m_rawText was made from
     bool m_rawTextValid = false;
     int m_roomAbove = 0;  // space left above the start of the text, as if scrolled past it

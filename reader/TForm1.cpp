@@ -40,11 +40,11 @@ constexpr qsizetype HistoryLength = 100;
 constexpr int HeadingReach = 600;
 // How long a place shown waits for the focus before it is painted anyway.
 constexpr int FocusWaitMs = 100;
-}  // namespace
+} // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
-    FontFallback::install();                                             // the design names "MS Sans Serif"
+    FontFallback::install();  // the design names "MS Sans Serif"
     WindowRole::set(staticMetaObject.className(), QAccessible::Window);  // a frame
     ui->setupUi(this);
     T = ui->T;
@@ -393,8 +393,8 @@ void TForm1::OpenPlace(int book, int start, int end)
     if (book < 1 || book > BookCount)
         return;
     m_moves.request(MoveQueue::Kind::Open, [this, book, start, end] {
-        RememberPlace(CurrentPlace());
-        showPlace({book, start, std::max(start, end), -1}, false);
+    RememberPlace(CurrentPlace());
+    showPlace({book, start, std::max(start, end), -1}, false);
     });
 }
 

@@ -19,23 +19,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 
+
 namespace {
 constexpr int DesignedEditHeight = 42;
 constexpr int SearchTextLimit = 32767;
-}  // namespace
+} // namespace
 
 TForm2::TForm2(QWidget *parent)
-    : QWidget(parent),
-      ui(std::make_unique<Ui::TForm2>()),
-      m_search(std::make_unique<BibleSearch>(ReadingState))
+    : QWidget(parent), ui(std::make_unique<Ui::TForm2>()), m_search(std::make_unique<BibleSearch>(ReadingState))
 {
     // The design's "MS Sans Serif" and its fixed control widths need a face of like width.
     FontFallback::install();
@@ -69,8 +68,8 @@ TForm2::TForm2(QWidget *parent)
         connect(Form1, &TForm1::findAgainPressed, this, &TForm2::pressFind);
 
     // A fixed dialog frame with only a close button, above every other window.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     // uic applies only the size of a top-level design; its screen position is carried
     // as a property of the design.
@@ -275,7 +274,7 @@ bool TForm2::continueAfterMiss()
     const int screenWidth = screen ? screen->availableGeometry().width() : 640;
     box.setText(
         QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?")
-            .arg(shownSearchText(ReadingState.SearchText, box.fontMetrics(), qBound(60, screenWidth / 2, 480))));
+                    .arg(shownSearchText(ReadingState.SearchText, box.fontMetrics(), qBound(60, screenWidth / 2, 480))));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
     box.setDefaultButton(QMessageBox::Ok);
