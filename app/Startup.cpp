@@ -2,6 +2,7 @@
 #include "Startup.h"
 
 #include "About.h"
+#include "BlockedClose.h"
 #include "ConcordanceWindow.h"
 #include "Contrast.h"
 #include "Errors.h"
@@ -103,6 +104,8 @@ int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<Tarvel
     // SIGTERM and the like close the main window, as its close box would.
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, windows->form1.get(), &QWidget::close);
+    // So does the window system's close while a modal box (the not-found question) is open.
+    BlockedClose blockedClose(windows->form1.get());
     windows->form1->show();
     const int code = app.exec();
     windows.reset();

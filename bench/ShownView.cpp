@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 namespace bench {
 
@@ -28,6 +29,43 @@ bool FirstPaint::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint)
         painted = true;
     return QObject::eventFilter(watched, event);
+}
+
+PixelChanges::PixelChanges(QWidget *widget) : m_widget(widget)
+{
+    m_last = m_widget->grab().toImage();
+    m_widget->installEventFilter(this);
+    m_timer.start();
+}
+
+PixelChanges::~PixelChanges()
+{
+    m_widget->removeEventFilter(this);
+}
+
+bool PixelChanges::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grab paints the widget too; that paint is not the program's. A widget whose
+    // updates are off keeps its pixels on the screen, whatever a grab would show.
+    if (event->type() == QEvent::Paint && !m_grabbing && !m_pending && m_widget->updatesEnabled()) {
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] { compare(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PixelChanges::compare()
+{
+    m_pending = false;
+    if (!m_widget->updatesEnabled())
+        return;
+    const double at = double(m_timer.nsecsElapsed()) / 1e6;
+    m_grabbing = true;
+    QImage now = m_widget->grab().toImage();
+    m_grabbing = false;
+    if (now != m_last)
+        changesMs.push_back(at);
+    m_last = std::move(now);
 }
 
 ShownView::ShownView(TForm1 &form) : m_form(form)

@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
 
+#include <vector>
 
 class QTimer;
+class QWidget;
 class RichView;
 class TForm1;
 
@@ -21,6 +24,30 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Notes every change of a widget's pixels from start() on: after each of its paints the
+// widget is grabbed, once control is back in the event loop, and compared with the grab
+// before.
+class PixelChanges : public QObject
+{
+public:
+    explicit PixelChanges(QWidget *widget);  // grabs the widget as it stands
+    ~PixelChanges() override;
+    void start() { m_timer.start(); }
+    std::vector<double> changesMs;  // from start(), one per change
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void compare();
+
+    QWidget *m_widget;
+    QImage m_last;
+    QElapsedTimer m_timer;
+    bool m_grabbing = false;
+    bool m_pending = false;
 };
 
 // Presses OK on the modal box shown, at every turn of the event loop while `answer` runs.

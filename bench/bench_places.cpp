@@ -5,7 +5,12 @@
 // shown selected, against psalms_jump_load_ms, the Psalter's load into the same view in the
 // same rounds, and their difference reference_jump_over_load_ms (the jump lays the Psalter
 // out down to psalm 118, which a load to its first paint does not); reference_jump_shown_ms:
-// the same jump with the Psalter shown and laid out; verse_maps_kb: what the
+// the same jump with the Psalter shown and laid out; jump_settle_ms: the jump from another
+// book again, from Enter to the last change of the text's pixels (the view's text area,
+// grabbed after each of its paints, watched for 1.5 s), with jump_changes, the number of
+// times they changed, and jump_settle_over_load_ms, how much later than the Psalter's load to
+// its first paint (psalms_jump_load_ms, measured as the load group's psalms_load_ms) it
+// settles; verse_maps_kb: what the
 // embedded verse maps add to the program; startup_windows_ms: creating the windows and
 // showing the main window to its first paint, the maps included (they are read only when a
 // place is looked up).
@@ -26,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QResource>
+#include <QStyleHints>
 #include <QTest>
 
 #include <vector>
@@ -136,4 +142,39 @@ static bench::Register placeFigures("places", [] {
     bench::print("psalms_jump_load_ms", load, "ms");
     bench::print("reference_jump_over_load_ms", jump - load, "ms");
     bench::print("reference_jump_shown_ms", bench::median(shownJumps), "ms");
+
+    // The caret does not blink meanwhile: only the program's own changes count.
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    std::vector<double> settles, changes;
+    for (int run = 0; run < 7; ++run) {
+        shown.readMat(Other);
+        shown.settle();
+        form.activateWindow();
+        form.r->setFocus();
+        shown.settle();
+        QTest::keyClick(form.r, Qt::Key_L, Qt::ControlModifier);
+        windows->placeForm->E->setText(QStringLiteral("Пс 118:105"));
+        shown.settle();
+        bench::PixelChanges pixels(form.r->viewport());
+        pixels.start();
+        QTest::keyClick(windows->placeForm->E, Qt::Key_Return);
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        settles.push_back(pixels.changesMs.empty() ? 0 : pixels.changesMs.back());
+        changes.push_back(double(pixels.changesMs.size()));
+        if (qEnvironmentVariableIsSet("TARVEL_BENCH_TRACE")) {
+            QStringList at;
+            for (double ms : pixels.changesMs)
+                at << QString::number(ms, 'f', 0);
+            qInfo("jump changes at %s ms", qPrintable(at.join(u' ')));
+        }
+    }
+    QGuiApplication::styleHints()->setCursorFlashTime(flash);
+    const double settle = bench::median(settles);
+    bench::print("jump_settle_ms", settle, "ms");
+    bench::print("jump_changes", bench::median(changes), "changes");
+    bench::print("jump_settle_over_load_ms", settle - load, "ms");
 });

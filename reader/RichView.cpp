@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #ifdef __GLIBC__
@@ -106,6 +107,9 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
         if (m_parallel)
             m_parallel->finish();
     });
+    m_letGo = new QTimer(this);
+    m_letGo->setSingleShot(true);
+    connect(m_letGo, &QTimer::timeout, this, [this] { hold(false); });
     m_reveal = new QTimer(this);
     m_reveal->setSingleShot(true);
     connect(m_reveal, &QTimer::timeout, this, [this] { revealStep(); });
@@ -193,6 +197,8 @@ bool RichView::isSelectionDrawn() const
 void RichView::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
+    if (m_letGo->isActive())
+        hold(false);
     updateSelectionShown();
 }
 
@@ -261,14 +267,6 @@ void RichView::describeColumn()
                      : QStringLiteral("Синодальный перевод");
     if (column != accessibleDescription())
         setAccessibleDescription(column);
-}
-
-void RichView::paintEvent(QPaintEvent *event)
-{
-    QTextEdit::paintEvent(event);
-    // The rest of the two columns is made once their start has been painted.
-    if (m_parallel && !m_parallel->isComplete() && !m_parallelBuild->isActive())
-        m_parallelBuild->start(RevealDelayMs);
 }
 
 void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
@@ -472,6 +470,50 @@ void RichView::setRoomAbove(int room)
     setViewportMargins(0, room, 0, 0);
 }
 
+void RichView::hold(bool held)
+{
+    m_letGo->stop();
+    if (held == m_held)
+        return;
+    m_held = held;
+    // Held, a part of the text area that another window uncovers (the window
+    // "Перейти к месту" closing) keeps the pixels it had: no background is filled in and
+    // nothing painted over them. Let go, the whole text area is painted anew.
+    if (held)
+        m_opaqueBeforeHeld = viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, held || m_opaqueBeforeHeld);
+    viewport()->setUpdatesEnabled(!held);
+}
+
+void RichView::letGoWhenFocused(int waitMs)
+{
+    if (!m_held)
+        return;
+    if (waitMs <= 0 || (window()->isActiveWindow() && hasFocus())) {
+        hold(false);
+        return;
+    }
+    m_letGo->start(waitMs);
+}
+
+void RichView::paintEvent(QPaintEvent *event)
+{
+    if (m_held)
+        return;
+    QTextEdit::paintEvent(event);
+    // The rest of the two columns is made once their start has been painted.
+    if (m_parallel && !m_parallel->isComplete() && !m_parallelBuild->isActive())
+        m_parallelBuild->start(RevealDelayMs);
+}
+
+void RichView::scrollContentsBy(int dx, int dy)
+{
+    // Scrolling moves the pixels shown, and paints what it uncovers (the zoom badge, a child
+    // of the text area, lets it scroll even with its updates off).
+    if (!m_held)
+        QTextEdit::scrollContentsBy(dx, dy);
+}
+
 void RichView::showPlace(int anchor, int start, int end, int margin)
 {
     revealAll();
@@ -488,27 +530,45 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         length = doc->characterCount() - 1;
     }
     const QTextBlock first = doc->findBlock(anchor);
+    // A cursor put into a paragraph lays the text out down to it: none is made there before
+    // the paragraphs above are left out.
+    const auto anchorCursor = [doc, anchor] {
+        QTextCursor at(doc);
+        at.setPosition(anchor);
+        return at;
+    };
     // Laid out in order: when the anchor's paragraph has its lines, so has all before it.
     if (!m_parallel && first.isValid() && first.blockNumber() > 0 && first.layout()
         && first.layout()->lineCount() == 0) {
+        // The paragraphs just above the place stay, as far as the view shows them above it:
+        // the place is painted once as it stays, and what comes back is out of sight.
+        constexpr int KeptCharacters = 1000;
+        QTextBlock kept = first;
+        for (int round = 1; kept.blockNumber() > 0; ++round) {
+            for (int characters = 0; kept.blockNumber() > 0 && characters < round * KeptCharacters;)
+                characters += (kept = kept.previous()).length();
         for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
-            block.setVisible(false);
+                block.setVisible(block.blockNumber() >= kept.blockNumber());
         // The whole text is marked: a change marked before the place alone leaves the
         // paragraphs after it, not laid out yet, without their lines for good.
         doc->markContentsDirty(0, doc->characterCount());
-        m_hiddenBlocks = first.blockNumber();
+            const qreal above = cursorRect(anchorCursor()).top() + verticalScrollBar()->value()
+                                - doc->documentLayout()->blockBoundingRect(kept).top();
+            if (above >= margin)
+                break;
+        }
+        m_hiddenBlocks = kept.blockNumber();
         m_hiddenIn = doc;
         m_revealRemainder = 0;
         // The place is painted first; then the rest comes back, a step per turn of the loop.
+        if (m_hiddenBlocks > 0)
         m_reveal->start(RevealDelayMs);
     }
     QTextCursor c(doc);
     c.setPosition(qBound(0, start, length));
     c.setPosition(qBound(0, std::max(start, end), length), QTextCursor::KeepAnchor);
     setTextCursor(c);
-    QTextCursor at(doc);
-    at.setPosition(anchor);
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top() - margin);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(anchorCursor()).top() - margin);
     // Wherever another window still covers it, the selection moves clear of it.
     keepSelectionClearOfOtherWindows();
 }
@@ -535,8 +595,24 @@ void RichView::revealStep()
     for (QTextBlock block = from; block.isValid() && block != shown; block = block.next())
         block.setVisible(true);
     doc->markContentsDirty(from.position(), shown.position() - from.position());
-    // The scroll bar moves in whole pixels; what is left over goes into the next step.
-    const qreal shift = layout->blockBoundingRect(shown).top() - before + m_revealRemainder;
+    qreal shift = layout->blockBoundingRect(shown).top() - before;
+    // The scroll bar moves in whole pixels, and text moved by part of one is drawn anew a
+    // pixel off: a paragraph brought back takes the rest of a pixel more room above it, so
+    // that the text after it moves by whole pixels and looks as it did. The layout scales
+    // margins to the screen's dots per inch, and gives the document's first paragraph none
+    // and a paragraph after another the larger of the two margins between them: it is tried
+    // on the paragraphs of the step in turn until one takes it.
+    const qreal scale = viewport()->logicalDpiY() / 96.0;
+    for (QTextBlock block = from.blockNumber() == 0 ? from.next() : from;
+         block.isValid() && block.blockNumber() <= shown.blockNumber() && std::ceil(shift) - shift > 0;
+         block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setTopMargin(format.topMargin() + (std::ceil(shift) - shift) / scale);
+        QTextCursor(block).setBlockFormat(format);
+        shift = layout->blockBoundingRect(shown).top() - before;
+    }
+    // Should it not be whole yet, what is left over goes into the next step.
+    shift += m_revealRemainder;
     const int pixels = qRound(shift);
     m_revealRemainder = shift - pixels;
     verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels);

@@ -67,11 +67,19 @@ public:
 
     // Selects [start, end) (the caret at start when they are equal) and scrolls so that
     // position `anchor` stands `margin` pixels below the top edge. Where the document is
-    // not laid out that far yet (a book just loaded), the paragraphs before the anchor's are
-    // left out of the layout for a moment and brought back in the background, a few at a
-    // time, with the text held still: the place shows without laying out all of the book
-    // before it. Any other selection, a key or a load first brings them all back.
+    // not laid out that far yet (a book just loaded), the paragraphs before the anchor's,
+    // but for those the view shows above it, are left out of the layout for a moment and
+    // brought back in the background, a few at a time, with the text held still to the
+    // pixel: the place shows without laying out all of the book before it. Any other
+    // selection, a key or a load first brings them all back.
     void showPlace(int anchor, int start, int end, int margin);
+    // While the view is held, its text area paints nothing and does not scroll its pixels:
+    // a book loaded to be shown at a place is painted once, at the place, when let go.
+    void hold(bool held);
+    // Lets a held view go once it has the focus in its active window, or after `waitMs` at
+    // most (at once when it has, or with 0): a place is painted with its selection and caret
+    // as they stay, not first without them while the window system moves the focus.
+    void letGoWhenFocused(int waitMs);
     // True while paragraphs before a place just shown are still being brought back.
     bool isRevealing() const { return m_hiddenBlocks > 0; }
     // True when the view draws its selection: while it has the focus, and while its own
@@ -129,6 +137,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void adoptDocument(std::unique_ptr<QTextDocument> doc);
@@ -173,6 +182,9 @@ private:
     bool m_rawTextValid = false;
     int m_roomAbove = 0;  // space left above the start of the text, as if scrolled past it
     bool m_placingSelection = false;
+    bool m_held = false;
+    bool m_opaqueBeforeHeld = false;
+    QTimer *m_letGo = nullptr;  // lets a held view go if it does not get the focus
     bool m_settingPalette = false;
     bool m_selectionDrawnForOther = false;  // the selection drawn while another window has the focus
 };

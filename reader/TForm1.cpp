@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -40,6 +41,8 @@ namespace {
 constexpr qsizetype HistoryLength = 100;
 // A chapter's heading and title are shown above its first verse when they are this near.
 constexpr int HeadingReach = 600;
+// How long a place shown waits for the focus before it is painted anyway.
+constexpr int FocusWaitMs = 100;
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
@@ -123,9 +126,14 @@ void TForm1::TDblClick(QObject *)
     const QList<QTreeWidgetItem *> selected = T->selectedItems();
     if (selected.isEmpty())
         return;
-    const QTreeWidgetItem *node = selected.first();
+    // The node activated now is the one opened, also when the opening waits for a load.
+    m_moves.request(MoveQueue::Kind::Open, [this, text = selected.first()->text(0)] { openFromTree(text); });
+}
+
+void TForm1::openFromTree(const QString &nodeText)
+{
     const Place left = CurrentPlace();
-    ReadingState.ChosenNodeText = node->text(0);
+    ReadingState.ChosenNodeText = nodeText;
     try {
         if (const int n = FindBookByTitle(ReadingState.ChosenNodeText))
             ReadingState.CurrentCode = QString::fromLatin1(BookCodes[n - 1]);
@@ -152,11 +160,14 @@ void TForm1::TKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers)
 void TForm1::ReadMat()
 {
     BookStream bookStream(ReadingState.CurrentCode);  // released on every path out
+    ++m_loads;
+    const auto loaded = qScopeGuard([this] { --m_loads; });
     const int book = FindBookByCode(ReadingState.CurrentCode);
     r->loadFromStream(bookStream, book);
     m_shownBook = book;
     setWindowTitle(ReadingState.ChosenNodeText);
-    // Lets the new book and caption paint; handlers may run, and even load, in here.
+    // Lets the new book and caption paint; handlers may run in here. A move they ask for
+    // waits for the end of the one under way (moves()); a load called here directly runs.
     QCoreApplication::processEvents();
     r->setSelStart(0);
     r->setFocus();
@@ -196,11 +207,14 @@ void TForm1::runChosenCommand(QAction *chosen)
     // The chosen command runs once the handler that opened the menu has returned, as menu
     // commands do.
     if (chosen == N1)
-        QMetaObject::invokeMethod(this, [this] { N1Click(N1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N1Click(N1); }, Qt::QueuedConnection);
     else if (chosen == N2)
-        QMetaObject::invokeMethod(this, [this] { N2Click(N2); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N2Click(N2); }, Qt::QueuedConnection);
     else if (chosen == N3)
-        QMetaObject::invokeMethod(this, [this] { N3Click(N3); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { N3Click(N3); }, Qt::QueuedConnection);
     else if (chosen == N4)
         QMetaObject::invokeMethod(this, [this] { N4Click(N4); }, Qt::QueuedConnection);
     else if (chosen == N5)
@@ -398,17 +412,20 @@ void TForm1::N5Click(QObject *)
     const bool on = !r->parallelWanted();
     r->setParallelWanted(on);
     N5->setChecked(on);
-    if (m_shownBook < 1 || r->textLength() == 0)
-        return;
-    const Place here = CurrentPlace();
-    try {
-        BookStream bookStream(ReadingState.CurrentCode);
-        r->loadFromStream(bookStream, m_shownBook);
-    } catch (...) {
-        return;  // as a failed load: the view keeps what it showed
-    }
-    r->showPlace(here.top, here.start, here.end, 0);
-    r->setFocus();
+    // The book shown is laid out anew as a move, so never inside another move's load.
+    m_moves.request(MoveQueue::Kind::Open, [this] {
+        if (m_shownBook < 1 || r->textLength() == 0 || r->parallelWanted() == bool(r->parallelLayout()))
+            return;
+        const Place here = CurrentPlace();
+        try {
+            BookStream bookStream(ReadingState.CurrentCode);
+            r->loadFromStream(bookStream, m_shownBook);
+        } catch (...) {
+            return;  // as a failed load: the view keeps what it showed
+        }
+        r->showPlace(here.top, here.start, here.end, 0);
+        r->setFocus();
+    });
 }
 
 TForm1::Place TForm1::CurrentPlace() const
@@ -443,12 +460,25 @@ void TForm1::RememberPlace(const Place &left)
 
 bool TForm1::GoBack()
 {
-    return goInHistory(m_back, m_forward);
+    return step(MoveQueue::Kind::Back);
 }
 
 bool TForm1::GoForward()
 {
-    return goInHistory(m_forward, m_back);
+    return step(MoveQueue::Kind::Forward);
+}
+
+bool TForm1::step(MoveQueue::Kind kind)
+{
+    const auto go = [this, kind] {
+        return kind == MoveQueue::Kind::Back ? goInHistory(m_back, m_forward) : goInHistory(m_forward, m_back);
+    };
+    // A step that waits is taken from wherever the moves before it have left the reader.
+    if (m_moves.isBusy())
+        return m_moves.request(kind, go);
+    bool stepped = false;
+    m_moves.request(kind, [&] { stepped = go(); });
+    return stepped;
 }
 
 bool TForm1::goInHistory(QList<Place> &from, QList<Place> &to)
@@ -470,8 +500,10 @@ void TForm1::OpenPlace(int book, int start, int end)
 {
     if (book < 1 || book > BookCount)
         return;
+    m_moves.request(MoveQueue::Kind::Open, [this, book, start, end] {
     RememberPlace(CurrentPlace());
     showPlace({book, start, std::max(start, end), -1}, false);
+    });
 }
 
 void TForm1::OpenSlavonicPlace(int book, int start, int end)
@@ -486,23 +518,31 @@ void TForm1::OpenSlavonicPlace(int book, int start, int end)
     const VerseMap &map = VerseMap::forBook(book);
     const int synodal = map.find(verse.chapter, verse.verse);
     const VerseSpan place = synodal >= 0 ? map.at(synodal) : VerseSpan{verse.chapter, verse.verse, 0, 0};
-    RememberPlace(CurrentPlace());
-    if (!r->parallelWanted()) {
-        r->setParallelWanted(true);
-        N5->setChecked(true);
-    }
-    if (!r->parallelLayout())
-        m_shownBook = 0;  // the book shown alone is loaded again in two columns
-    showPlace({book, place.start, place.start, -1}, false);
-    if (const ParallelLayout *layout = r->parallelLayout()) {
-        layout->finish();
-        r->selectShown(layout->slavonicToParallel(start), layout->slavonicToParallel(std::max(start, end)));
-    }
+    // A move as OpenPlace's: never inside another's load.
+    m_moves.request(MoveQueue::Kind::Open, [this, book, start, end, place] {
+        RememberPlace(CurrentPlace());
+        if (!r->parallelWanted()) {
+            r->setParallelWanted(true);
+            N5->setChecked(true);
+        }
+        if (!r->parallelLayout())
+            m_shownBook = 0;  // the book shown alone is loaded again in two columns
+        showPlace({book, place.start, place.start, -1}, false);
+        if (const ParallelLayout *layout = r->parallelLayout()) {
+            layout->finish();
+            r->selectShown(layout->slavonicToParallel(start), layout->slavonicToParallel(std::max(start, end)));
+        }
+    });
 }
 
 void TForm1::showPlace(const Place &place, bool restoreTop)
 {
     const QString title = BookTitles[place.book - 1];
+    // The text is painted once, at the place: not first at the start of the book the load
+    // shows while it lets events through, nor without its selection until the window is
+    // active again (after the window "Перейти к месту" has closed).
+    r->hold(true);
+    auto failed = qScopeGuard([this] { r->hold(false); });
     if (place.book != m_shownBook || r->textLength() == 0) {
         ReadingState.ChosenNodeText = title;
         ReadingState.CurrentCode = QString::fromLatin1(BookCodes[place.book - 1]);
@@ -532,10 +572,14 @@ void TForm1::showPlace(const Place &place, bool restoreTop)
         margin = r->fontMetrics().height() + coveredTop();
     }
     r->showPlace(anchor, place.start, place.end, margin);
+    failed.dismiss();
     if (!isClosing()) {
         activateWindow();
         r->setFocus();
     }
+    // Wayland activates no window on request: there the place is painted at once.
+    const bool waits = !isClosing() && !QGuiApplication::platformName().startsWith(u"wayland");
+    r->letGoWhenFocused(waits ? FocusWaitMs : 0);
 }
 
 // How far down from the view's top edge a window that stays above this one (the search
@@ -565,6 +609,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // closed program alive, so it is told to stop at its next change of book.
     m_closing = true;
     ReadingState.SearchStopped = true;
+    m_moves.clear();
     emit closing();
     QWidget::closeEvent(event);
 }

@@ -2,6 +2,8 @@
 // pop-up menu of the text view. Its design lives in resources/TForm1.ui.
 #pragma once
 
+#include "MoveQueue.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -79,6 +81,7 @@ public:
     // selects [start, end) or puts the caret at start when start == end, scrolls the place
     // near the top of the view where no other window covers it, and focuses the view.
     // The place before goes into the history (back and forward). Throws as a load does.
+    // Asked for while a book loads, it waits for the move under way (moves()).
     void OpenPlace(int book, int start, int end);
     // The same for [start, end) of the Church Slavonic text of book n (SlavonicText): the
     // two columns are turned on, the Synodal verse becomes the place (reading state,
@@ -92,8 +95,16 @@ public:
     // there. Nothing is recorded for an empty view or the place on top of the history.
     void RememberPlace(const Place &left);
     // Back to the place before the last jump, and forward again; false when there is none.
+    // Asked for while a book loads, the step waits its turn (true, unless too many wait).
     bool GoBack();
     bool GoForward();
+
+    // Every move that loads a book goes through here, the tree's, the history's and those
+    // of the other windows (through OpenPlace, and the find dialog's press), one at a time.
+    MoveQueue &moves() { return m_moves; }
+    // Loads under way: 1 while a book loads and its pending events are let through; more
+    // would be a load run inside another's.
+    int loadsUnderWay() const { return m_loads; }
 
     // True once the window has been closed: the program is ending.
     bool isClosing() const { return m_closing; }
@@ -116,6 +127,8 @@ private:
     void recordSearchStart();
     void runChosenCommand(QAction *chosen);
     void findFromKeyboard();
+    void openFromTree(const QString &nodeText);
+    bool step(MoveQueue::Kind kind);
     void showPlace(const Place &place, bool restoreTop);
     int coveredTop() const;
     bool goInHistory(QList<Place> &from, QList<Place> &to);
@@ -130,4 +143,6 @@ private:
     QList<Place> m_back;
     QList<Place> m_forward;
     int m_crossRefsWidth = 0;  // the pane's width while shown, kept for the run
+    MoveQueue m_moves;
+    int m_loads = 0;
 };

@@ -180,9 +180,20 @@ bool TForm2::findInView(const SearchOptions &options)
     return true;
 }
 
+// A press is a move of the main window: one that comes while a book loads waits for the
+// move under way to end.
+void TForm2::B1Click(QObject *)
+{
+    Form1->moves().request(
+        MoveQueue::Kind::Open, [this] { press(); }, MoveQueue::Span::Parts);
+}
+
 // Drives one press of the search (BibleSearch decides what comes next, and ends it). A
 // press while a search of this dialog runs, or while its not-found box is open, does nothing.
-void TForm2::B1Click(QObject *)
+// Its loads and its finds in the view are held as loads of a move: a move asked for in their
+// pending events waits until they are done (and ends the search); one asked for while it
+// lets events through between books is carried out there, and ends it too.
+void TForm2::press()
 {
     if (!m_search->begin())
         return;
@@ -190,10 +201,10 @@ void TForm2::B1Click(QObject *)
     m_placeBeforePress = Form1->CurrentPlace();
     // A failure (a book that cannot be loaded) ends the press where it stands.
     const auto ended = qScopeGuard([this] { m_search->abandon(); });
-    const QMetaObject::Connection opened =
-        connect(Form1, &TForm1::bookOpenedFromTree, this, [this] { m_search->bookOpenedFromTree(); });
-    const QMetaObject::Connection closing =
-        connect(Form1, &TForm1::closing, this, [this] { m_search->mainWindowClosing(); });
+    const QMetaObject::Connection opened = connect(Form1, &TForm1::bookOpenedFromTree, this,
+                                                   [this] { m_search->bookOpenedFromTree(); });
+    const QMetaObject::Connection closing = connect(Form1, &TForm1::closing, this,
+                                                    [this] { m_search->mainWindowClosing(); });
     const auto disconnectBoth = qScopeGuard([&] {
         disconnect(opened);
         disconnect(closing);
@@ -210,14 +221,17 @@ void TForm2::B1Click(QObject *)
         case BibleSearch::Action::TakeSearchText:
             takeSearchText();
             break;
-        case BibleSearch::Action::FindInView:
-            m_search->found(findInView(m_search->options()));
+        case BibleSearch::Action::FindInView: {
+            bool hit = false;
+            Form1->moves().hold([&] { hit = findInView(m_search->options()); });
+            m_search->found(hit);
             break;
+        }
         case BibleSearch::Action::NameBook:
             Form1->setWindowTitle(BookTitles[action.book - 1]);
             break;
         case BibleSearch::Action::LoadBook:
-            Form1->ReadMat();
+            Form1->moves().hold([] { Form1->ReadMat(); });
             break;
         case BibleSearch::Action::LetEventsThrough:
             QCoreApplication::processEvents();
@@ -259,7 +273,8 @@ bool TForm2::continueAfterMiss()
     box.setFont(font());  // the dialog's, not the application's
     const QScreen *screen = Form1->screen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 640;
-    box.setText(QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?")
+    box.setText(
+        QStringLiteral("Текст \"%1\" не найден. Продолжить диалог?")
                     .arg(shownSearchText(ReadingState.SearchText, box.fontMetrics(), qBound(60, screenWidth / 2, 480))));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));

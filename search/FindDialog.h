@@ -59,6 +59,7 @@ private:
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
     void pressFind();
+    void press();
 
     std::unique_ptr<Ui::TForm2> ui;
     std::unique_ptr<BibleSearch> m_search;  // the press under way, if any

@@ -4,10 +4,13 @@
 # box are framed wholly on the screen; every window's title is exactly its caption, with
 # nothing appended; the dialogs ask for no minimise or maximise button; a minimised search
 # dialog comes back with Ctrl+F, a minimised About box at once; Escape closes both
-# dialogs, and the Menu key opens the pop-up menu, whose second item is the About box.
-# Usage: windows-x11.sh TARVEL
+# dialogs, and the Menu key opens the pop-up menu, whose second item is the About box;
+# closing the main window through the window manager while the not-found box is open ends
+# the search and the program, with exit code 0.
+# Usage: windows-x11.sh TARVEL TARVEL-XCLOSE
 set -euo pipefail
 tarvel=$1
+xclose=$2
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
 fi
@@ -144,7 +147,40 @@ xdotool key Escape
 sleep 1
 shown '^Поиск' && fail "Escape did not close the search dialog"
 
-kill "$pid"
-wait "$pid" || true
-pid=
+# A text no book holds, "Найти" (F3), and the not-found box "Confirm" comes up, modal. The
+# window manager is asked to close the main window (as a task bar asks it; it sends the
+# window WM_DELETE_WINDOW, as its close button does): the box is answered, the search ends
+# and so does the program, with exit code 0.
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+f
+find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск')
+xdotool windowfocus --sync "$find"
+sleep 0.3
+xdotool type --delay 50 'qqqzzz'
+xdotool key F3
+if confirm=$(timeout 60 xdotool search --sync --onlyvisible --name '^Confirm$'); then
+    sleep 0.5
+    "$xclose" --wm "$main"
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "closing the main window during the not-found box did not end the program"
+    else
+        code=0
+        wait "$pid" || code=$?
+        pid=
+        [ $code -eq 0 ] || fail "the program ended with exit code $code after its window was closed"
+    fi
+else
+    fail "the not-found box did not come up"
+fi
+
+if [ -n "$pid" ]; then
+    kill "$pid"
+    wait "$pid" || true
+    pid=
+fi
 exit $failed

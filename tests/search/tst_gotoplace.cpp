@@ -23,8 +23,52 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+
+namespace {
+// Counts the changes of a widget's pixels: after each of its paints it is grabbed, once
+// control is back in the event loop, and compared with the grab before.
+class PixelChanges : public QObject
+{
+public:
+    explicit PixelChanges(QWidget *watched) : last(watched->grab().toImage()), widget(watched)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PixelChanges() override { widget->removeEventFilter(this); }
+    int count = 0;
+    QImage last;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A view held paints nothing, and its pixels on the screen stay as they were; a grab
+        // then would show what the screen does not.
+        if (event->type() == QEvent::Paint && !grabbing && !pending && widget->updatesEnabled()) {
+            pending = true;
+            QTimer::singleShot(0, this, [this] {
+                pending = false;
+                if (!widget->updatesEnabled())
+                    return;
+                grabbing = true;
+                QImage now = widget->grab().toImage();
+                grabbing = false;
+                if (now != last)
+                    ++count;
+                last = std::move(now);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *widget;
+    bool grabbing = false, pending = false;
+};
+}  // namespace
 
 class TestGoToPlace : public QObject
 {
@@ -185,8 +229,41 @@ private slots:
         QVERIFY(heading.next().isValid());
         QVERIFY(heading.next().layout()->lineCount() > 0);
         QTRY_VERIFY(view->document()->lastBlock().layout()->lineCount() > 0);
-        QVERIFY(view->cursorForPosition(QPoint(5, view->viewport()->height() - 5)).position() >
-                heading.position() + 200);
+        QVERIFY(view->cursorForPosition(QPoint(5, view->viewport()->height() - 5)).position()
+                > heading.position() + 200);
+    }
+
+    // From another book, a place deep in a book, a chapter's heading and a place near the
+    // start are each painted once: the text area changes once after Enter (not first at the book's start, not again
+    // while the text above comes back), to the place as it stays.
+    void aJumpPaintsItsPlaceOnce_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("deep in the Psalter") << u"Пс 118:105"_qs;
+        QTest::newRow("a chapter's heading") << u"Пс 77"_qs;
+        QTest::newRow("near the start") << u"Быт 1:3"_qs;
+    }
+
+    void aJumpPaintsItsPlaceOnce()
+    {
+        QFETCH(QString, reference);
+        const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+        QGuiApplication::styleHints()->setCursorFlashTime(0);  // only the program's changes
+        activateMainWindow();
+        goTo(u"Ин 3:16"_qs);
+        QTRY_VERIFY(!view->isRevealing());
+        QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::activeWindow(), place);
+        place->E->setText(reference);
+        QTest::qWait(50);
+        PixelChanges changes(view->viewport());
+        QTest::keyClick(place->E, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        QTRY_VERIFY(!view->isRevealing());
+        QTest::qWait(100);
+        QGuiApplication::styleHints()->setCursorFlashTime(flash);
+        QCOMPARE(changes.count, 1);
+        QCOMPARE(changes.last, view->viewport()->grab().toImage());
     }
 
     // A reference that names no place is answered in the window, which stays; nothing moves.
