@@ -59,6 +59,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // as a property of the design.
     move(property("designedPosition").toPoint());
 
+    // The tree comes before the text among the splitter's children, as on the screen and
+    // for Tab: screen readers list them in that order.
+    T->stackUnder(r);
     // The splitter keeps the tree's width when the window is resized; only the view grows.
     Sp->setStretchFactor(0, 0);
     Sp->setStretchFactor(1, 1);

@@ -1,6 +1,7 @@
 // The concordance's window: the query, the search, the result list and its keys.
 #include "ConcordanceWindow.h"
 
+#include "Announcement.h"
 #include "BibleCorpus.h"
 #include "Catalogue.h"
 #include "ConcordanceDelegate.h"
@@ -8,6 +9,7 @@
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
+#include "RowListAccessible.h"
 #include "TForm1.h"
 #include "WindowRole.h"
 
@@ -74,6 +76,10 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     scope->addItems({QStringLiteral("Вся Библия"), QStringLiteral("Ветхий Завет"), QStringLiteral("Новый Завет"),
                      QStringLiteral("Книга на экране")});
     scope->setAccessibleName(QStringLiteral("Где искать"));
+    // Heard by what it is: the label names it (on Linux a box is heard by its value, and
+    // by the label it is labelled by).
+    scopeLabel = new QLabel(QStringLiteral("Где искать:"), this);
+    scopeLabel->setBuddy(scope);
     summary = new QLabel(this);
     summary->setTextFormat(Qt::PlainText);
     summary->setAccessibleName(QStringLiteral("Итог поиска"));
@@ -88,8 +94,10 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     results->setSelectionMode(QAbstractItemView::ExtendedSelection);
     results->setAccessibleName(QStringLiteral("Найденные стихи"));
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RowListAccessible::install(results);
     books = new QListWidget(this);
     books->setAccessibleName(QStringLiteral("Книги"));
+    RowListAccessible::install(books);
 
     auto *top = new QHBoxLayout;
     top->addWidget(query, 1);
@@ -97,6 +105,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     auto *options = new QHBoxLayout;
     options->addWidget(allForms);
     options->addWidget(matchCase);
+    options->addWidget(scopeLabel);
     options->addWidget(scope);
     options->addStretch(1);
     auto *splitter = new QSplitter(this);
@@ -181,7 +190,7 @@ void ConcordanceWindow::search()
         if (shown == 0) {
             model->setResult(m_corpus, {});
             showBooks();
-            summary->setText(QStringLiteral("Ни одна книга не открыта"));
+            setSummary(QStringLiteral("Ни одна книга не открыта"));
             return;
         }
         options.firstBook = options.lastBook = shown;
@@ -196,10 +205,15 @@ void ConcordanceWindow::search()
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
     if (parsed.wordsIgnored)
         line += QStringLiteral(" (учтены только первые %1 слова запроса)").arg(ConcordanceQuery::MaxWords);
-    summary->setText(line);
-    summary->setAccessibleDescription(line);
+    setSummary(line);
     if (model->rowCount() > 0)
         results->setCurrentIndex(model->index(0));
+}
+
+// The summary line, its accessible text with it, announced to a screen reader.
+void ConcordanceWindow::setSummary(const QString &text)
+{
+    Announcement::show(summary, text);
 }
 
 void ConcordanceWindow::showBooks()
@@ -230,7 +244,7 @@ void ConcordanceWindow::openPlace(const Reference &place)
     int start = 0, end = 0;
     if (!ReferencePositions(place, start, end))
         return;
-    summary->setText(QStringLiteral("Открыто место: %1").arg(FormatReference(place)));
+    setSummary(QStringLiteral("Открыто место: %1").arg(FormatReference(place)));
     openText(place.book, start, start);
 }
 

@@ -45,6 +45,7 @@ public:
     QCheckBox *allForms;
     QCheckBox *matchCase;
     QComboBox *scope;
+    QLabel *scopeLabel;  // "Где искать:"
     QLabel *summary;
     QListView *results;
     QListWidget *books;
@@ -57,6 +58,7 @@ protected:
 private:
     void openPlace(const Reference &place);
     void openText(int book, int start, int end);
+    void setSummary(const QString &text);
     void showBooks();
     void chooseBook(int listRow);
 
