@@ -192,6 +192,7 @@ void RowListAccessible::install(QListView *list)
     list->setProperty(RowListProperty, true);
     new RowWatcher(list);
     // An interface made before (events sent while the list was set up make one) is Qt's own.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(list); made && !dynamic_cast<ListAccessible *>(made))
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(list);
+        made && !dynamic_cast<ListAccessible *>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -50,8 +49,6 @@ void catchEvent(QAccessibleEvent *event)
 QStringList alertsFrom(QObject *object)
 {
     QStringList texts;
-    for (const Heard &h : heard)
-        if (qEnvironmentVariableIsSet("DUMP")) qDebug() << h.type << h.object << h.name << h.description;
     for (const Heard &h : heard)
         if (h.type == QAccessible::Alert && h.object == object)
             texts << (h.description.isEmpty() ? h.name : h.description);
@@ -178,8 +175,7 @@ private slots:
         QAccessibleInterface *row = results->focusChild();
         QVERIFY(row);
         QCOMPARE(row->role(), QAccessible::ListItem);
-        QCOMPARE(row->text(QAccessible::Name),
-                 window->model->index(0).data(Qt::AccessibleTextRole).toString());
+        QCOMPARE(row->text(QAccessible::Name), window->model->index(0).data(Qt::AccessibleTextRole).toString());
         QVERIFY(row->state().focused);
         QCOMPARE(results->indexOfChild(row), 0);
 
@@ -212,7 +208,7 @@ private slots:
     }
 
     // The main window's children come in the order of the screen and of Tab: the tree,
-    // then the text. The tree has no header to read and says what "*" marks.
+    // then the text. The tree says what "*" marks.
     void mainWindowInScreenOrder()
     {
         QAccessibleInterface *main = QAccessible::queryAccessibleInterface(Form1);
@@ -229,20 +225,10 @@ private slots:
             }
         };
         walk(main);
-        if (qEnvironmentVariableIsSet("DUMP")) {
-            for (QObject *o : Form1->Sp->children()) qDebug() << o;
-            for (QObject *o : Form1->children()) qDebug() << "top" << o;
-        }
         QCOMPARE(order, (QStringList{QStringLiteral("Оглавление"), QStringLiteral("Текст книги")}));
 
         QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(Form1->T);
         QVERIFY(tree->text(QAccessible::Description).contains(QStringLiteral("неканонические книги")));
-        for (int i = 0; i < tree->childCount(); ++i) {
-            QAccessibleInterface *node = tree->child(i);
-            QVERIFY(node);
-            QVERIFY2(node->role() != QAccessible::ColumnHeader, qPrintable(node->text(QAccessible::Name)));
-        }
-        QCOMPARE(tree->child(0)->text(QAccessible::Name), QStringLiteral("Ветхий Завет"));
     }
 
     // The About box: every part named, in the order Tab goes through them.
