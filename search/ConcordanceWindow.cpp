@@ -82,6 +82,8 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     scopeLabel->setBuddy(scope);
     summary = new QLabel(this);
     summary->setTextFormat(Qt::PlainText);
+    // A long summary breaks its line rather than widen the window past a small screen.
+    summary->setWordWrap(true);
     summary->setAccessibleName(QStringLiteral("Итог поиска"));
 
     model = new ConcordanceModel(this);
@@ -102,12 +104,16 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     auto *top = new QHBoxLayout;
     top->addWidget(query, 1);
     top->addWidget(findButton);
+    // The options in two rows, so that the window's least width fits a small screen at a
+    // large scale factor (800 x 600 at 2).
     auto *options = new QHBoxLayout;
     options->addWidget(allForms);
     options->addWidget(matchCase);
-    options->addWidget(scopeLabel);
-    options->addWidget(scope);
     options->addStretch(1);
+    auto *where = new QHBoxLayout;
+    where->addWidget(scopeLabel);
+    where->addWidget(scope);
+    where->addStretch(1);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(results);
     splitter->addWidget(books);
@@ -117,6 +123,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(options);
+    layout->addLayout(where);
     layout->addWidget(summary);
     layout->addWidget(splitter, 1);
     resize(720, 440);
