@@ -241,10 +241,11 @@ void TForm1::N1Click(QObject *)
 {
     ReadingState.SearchStart = r->selStart();
     if (Form2) {
-        // Wayland has no windows on top of all others and no raising on request; tied to
-        // the main window, the dialog stays above it, also when the main window is
-        // activated. The tie is made before the dialog's first showing.
-        if (!Form2->windowHandle() && QGuiApplication::platformName().startsWith(u"wayland")) {
+        // Tied to the main window, the dialog stays above it, also when the main window is
+        // activated, and the program's other windows can come in front of it (Wayland has
+        // no windows on top of all others anyway). The tie is made before the dialog's
+        // first showing. On Windows the dialog stays on top of all windows instead.
+        if (!Form2->windowHandle() && !(Form2->windowFlags() & Qt::WindowStaysOnTopHint)) {
             Form2->winId();
             Form2->windowHandle()->setTransientParent(windowHandle());
         }
