@@ -64,6 +64,9 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Поиск по Библии"));
     setAccessibleName(windowTitle());
+    // The windows' font, the main window's design's.
+    if (Form1)
+        setFont(Form1->font());
 
     query = new QLineEdit(this);
     query->setAccessibleName(QStringLiteral("Что искать"));
@@ -129,6 +132,15 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     resize(720, 440);
     splitter->setSizes({560, 160});
 
+    // A change of scope or option after a search searches again: the rows never stand under
+    // a choice they were not found with.
+    const auto searchAgain = [this] {
+        if (m_searched)
+            search();
+    };
+    connect(scope, &QComboBox::currentIndexChanged, this, searchAgain);
+    connect(allForms, &QCheckBox::toggled, this, searchAgain);
+    connect(matchCase, &QCheckBox::toggled, this, searchAgain);
     connect(findButton, &QPushButton::clicked, this, &ConcordanceWindow::search);
     connect(query, &QLineEdit::returnPressed, this, &ConcordanceWindow::search);
     connect(results, &QListView::doubleClicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
@@ -136,6 +148,13 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     query->installEventFilter(this);
     results->installEventFilter(this);
 
+    // Ctrl+L, "Перейти к месту", here and in the find dialog as in the main window.
+    for (QWidget *window : {Form2, static_cast<QWidget *>(this)}) {
+        if (!window || !Form1)
+            continue;
+        auto *goTo = new QShortcut(Form1->N3->shortcut(), window);
+        connect(goTo, &QShortcut::activated, Form1, [] { Form1->N3Click(Form1->N3); });
+    }
     // Ctrl+Shift+F in the main window, the find dialog and here.
     for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(this)}) {
         if (!window)
@@ -179,9 +198,11 @@ void ConcordanceWindow::search()
     if (parsed.blank)
         return;
     if (Reference place; placeOfQuery(text, place)) {
+        m_searched = false;
         openPlace(place);
         return;
     }
+    m_searched = true;
     ConcordanceOptions options;
     options.allForms = allForms->isChecked();
     options.matchCase = matchCase->isChecked();
@@ -251,8 +272,11 @@ void ConcordanceWindow::openPlace(const Reference &place)
     int start = 0, end = 0;
     if (!ReferencePositions(place, start, end))
         return;
+    // As "Перейти к месту" does: the verse selected; the rows of the last search go.
+    model->setResult(m_corpus, {});
+    showBooks();
     setSummary(QStringLiteral("Открыто место: %1").arg(FormatReference(place)));
-    openText(place.book, start, start);
+    openText(place.book, start, end);
 }
 
 void ConcordanceWindow::openRow(int row)

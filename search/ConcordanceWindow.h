@@ -64,4 +64,5 @@ private:
 
     const ConcordanceCorpus *m_corpus;
     bool m_placed = false;
+    bool m_searched = false;  // the rows shown are a search's, to be made again on a change of choice
 };
