@@ -119,6 +119,51 @@ private slots:
         QCOMPARE(view->selText(), verseText(54, 3, 16));
     }
 
+    // The line at the view's top edge after a jump is shown whole, at every size of the text.
+    void topLineIsWhole_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("zoomSteps");
+        QTest::newRow("verse") << u"Ин 3:16"_qs << 0;
+        QTest::newRow("verse, larger") << u"Ин 3:16"_qs << 3;
+        QTest::newRow("verse, smaller") << u"Рим 8:28"_qs << -2;
+        QTest::newRow("deep in a book just loaded") << u"Пс 118:105"_qs << 1;
+        QTest::newRow("chapter") << u"Мф 5"_qs << 2;
+    }
+    void topLineIsWhole()
+    {
+        QFETCH(QString, reference);
+        QFETCH(int, zoomSteps);
+        activateMainWindow();
+        view->resetZoom();
+        for (int i = 0; i < std::abs(zoomSteps); ++i)
+            zoomSteps > 0 ? view->zoomIn() : view->zoomOut();
+        goTo(u"Быт 1:1"_qs);
+        goTo(reference);
+        const QRect top = view->cursorRect(view->cursorForPosition(QPoint(0, 0)));
+        view->resetZoom();
+        QVERIFY2(top.top() >= 0, qPrintable(QStringLiteral("the line at the top starts at %1").arg(top.top())));
+    }
+
+    // Zooming keeps the verse gone to where it was, near the top: not at the bottom edge.
+    void zoomKeepsTheVerse()
+    {
+        activateMainWindow();
+        view->resetZoom();
+        goTo(u"Ин 3:16"_qs);
+        const int before = selectionTop();
+        for (const auto key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Minus}) {
+            QTest::keyClick(view, key, Qt::ControlModifier);
+            QTRY_VERIFY(!view->zoomPending());
+            QVERIFY2(
+                std::abs(selectionTop() - before) <= 2,
+                qPrintable(
+                    QStringLiteral("at %1 %: %2, was %3").arg(view->zoomPercent()).arg(selectionTop()).arg(before)));
+        }
+        view->resetZoom();
+        QCOMPARE(view->selText(), verseText(54, 3, 16));
+    }
+
     // A range is selected from its first number to the end of its last verse; a chapter puts
     // the caret at its heading; a psalm beyond 150 and the Prayer of Manasseh are found.
     void rangesChaptersAndBooks()
