@@ -28,6 +28,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextDocumentFragment>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <algorithm>
@@ -147,10 +148,30 @@ void TForm1::ReadMat()
     r->loadFromStream(bookStream);
     m_shownBook = FindBookByCode(ReadingState.CurrentCode);
     setWindowTitle(ReadingState.ChosenNodeText);
+    showBookInTree(m_shownBook);
     // Lets the new book and caption paint; handlers may run, and even load, in here.
     QCoreApplication::processEvents();
     r->setSelStart(0);
     r->setFocus();
+}
+
+// The contents tree's current node follows the book on display, whatever opened it, so
+// that Tab and Enter in the tree open that book, not the one opened before. A node opened
+// from the tree stays current (a group node reloads the book on display).
+void TForm1::showBookInTree(int book)
+{
+    QTreeWidgetItem *current = T->currentItem();
+    if (book < 1 || (current && current->text(0) == ReadingState.ChosenNodeText.str()))
+        return;
+    for (QTreeWidgetItemIterator it(T); *it; ++it) {
+        if (FindBookByTitle((*it)->text(0)) != book)
+            continue;
+        for (QTreeWidgetItem *group = (*it)->parent(); group; group = group->parent())
+            group->setExpanded(true);
+        T->setCurrentItem(*it);
+        T->scrollToItem(*it);
+        return;
+    }
 }
 
 void TForm1::rKeyPress(QObject *, QChar &key)

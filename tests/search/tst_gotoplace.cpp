@@ -368,6 +368,40 @@ private slots:
         QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(view->selText(), genesis);
     }
+
+    // The contents tree's current node is the book shown after every move: a jump, back and
+    // forward, a search hit; Enter in the tree then opens that book, not the one before.
+    void theTreeFollowsTheBookShown()
+    {
+        const auto currentNode = [] { return Form1->T->currentItem() ? Form1->T->currentItem()->text(0) : QString(); };
+        activateMainWindow();
+        const auto nodes = Form1->T->findItems(BookTitles[0], Qt::MatchExactly | Qt::MatchRecursive);
+        Form1->T->setCurrentItem(nodes.first());
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->ShownBook(), 1);
+        goTo(u"Ин 3:16"_qs);
+        QCOMPARE(currentNode(), BookTitles[54 - 1]);
+        QVERIFY(!Form1->T->currentItem()->parent() || Form1->T->currentItem()->parent()->isExpanded());
+        Form1->T->setFocus();
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->ShownBook(), 54);
+        QCOMPARE(Form1->windowTitle(), BookTitles[54 - 1]);
+
+        goTo(u"Пс 22"_qs);
+        QCOMPARE(currentNode(), BookTitles[22 - 1]);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(Form1->ShownBook(), 54);
+        QCOMPARE(currentNode(), BookTitles[54 - 1]);
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(currentNode(), BookTitles[22 - 1]);
+
+        // A group node opened from the tree stays current: it reloads the book shown.
+        const auto group = Form1->T->findItems(u"Ветхий Завет"_qs, Qt::MatchExactly);
+        Form1->T->setCurrentItem(group.first());
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->ShownBook(), 22);
+        QCOMPARE(currentNode(), u"Ветхий Завет"_qs);
+    }
 };
 
 QTEST_MAIN(TestGoToPlace)
