@@ -3,6 +3,7 @@
 #include "TForm1.h"
 
 #include "BookStream.h"
+#include "Citation.h"
 #include "Catalogue.h"
 #include "ContentsTree.h"
 #include "FontFallback.h"
@@ -27,7 +28,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTextDocumentFragment>
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
 
@@ -312,7 +312,8 @@ void TForm1::N3Click(QObject *)
 }
 
 // The selected text followed by its reference in the short form: "… жизнь вечную.
-// (Ин 3:16)". With nothing selected, the verse at the caret.
+// (Ин 3:16)", the verses without their numbers (Citation). With nothing selected, the verse
+// at the caret.
 void TForm1::N4Click(QObject *)
 {
     if (m_shownBook < 1)
@@ -327,14 +328,7 @@ void TForm1::N4Click(QObject *)
         start = map.at(i).start;
         end = map.at(i).end;
     }
-    QTextCursor selection(r->document());
-    selection.setPosition(start);
-    selection.setPosition(end, QTextCursor::KeepAnchor);
-    QString text = selection.selection().toPlainText();
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    const QString reference = FormatReference(ReferenceForSelection(m_shownBook, start, end));
-    QApplication::clipboard()->setText(text + QStringLiteral(" (%1)").arg(reference));
+    QApplication::clipboard()->setText(Citation::of(m_shownBook, start, end));
 }
 
 TForm1::Place TForm1::CurrentPlace() const

@@ -3,6 +3,7 @@
 // place, the summary, the books' counts and the rows as a screen reader gets them.
 #include "BibleCorpus.h"
 #include "Catalogue.h"
+#include "Citation.h"
 #include "ConcordanceModel.h"
 #include "ConcordanceWindow.h"
 #include "FindDialog.h"
@@ -140,7 +141,9 @@ private slots:
         QCOMPARE(Form1->r->selText().toLower(), QStringLiteral("в начале было слово"));
     }
 
-    void ctrlACtrlCCopiesReferenceTabText()
+    // The rows copy as "Копировать со ссылкой" copies their verses: the text without its
+    // number, then the reference.
+    void ctrlACtrlCCopiesTheVersesWithTheirReferences()
     {
         window->present();
         searchFor(QStringLiteral("Патмос* Иоанн"));
@@ -153,12 +156,12 @@ private slots:
         QTest::keyClick(window->results, Qt::Key_C, Qt::ControlModifier);
         const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), rows);
-        QCOMPARE(lines.first().section(u'\t', 0, 0), QStringLiteral("Быт 1:1"));
+        QCOMPARE(lines.first(), QStringLiteral("В начале сотворил Бог небо и землю. (Быт 1:1)"));
         for (int i = 0; i < rows; ++i) {
             const ConcordanceHit &hit = window->model->hit(i);
-            const QString text = BibleCorpus::instance().verseText(hit.book, hit.verse).toString();
-            QCOMPARE(lines[i], window->model->index(i).data(ConcordanceModel::ReferenceRole).toString() + u'\t' + text);
-            QVERIFY(!text.front().isDigit());
+            const ConcordanceVerse verse = BibleCorpus::instance().verse(hit.book, hit.verse);
+            QCOMPARE(lines[i], Citation::of(hit.book, verse.start, verse.end));
+            QVERIFY(!lines[i].front().isDigit());
         }
     }
 

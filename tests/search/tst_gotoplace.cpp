@@ -298,7 +298,9 @@ private slots:
         goTo(u"Ин 3:16"_qs);
         QApplication::clipboard()->clear();
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(QApplication::clipboard()->text(), verseText(54, 3, 16) + u" (Ин 3:16)"_qs);
+        // The verse without its number.
+        QCOMPARE(QApplication::clipboard()->text(), verseText(54, 3, 16).mid(3).trimmed() + u" (Ин 3:16)"_qs);
+        QVERIFY(QApplication::clipboard()->text().startsWith(u"Ибо так возлюбил"));
         QVERIFY(QApplication::clipboard()->text().endsWith(u"жизнь вечную. (Ин 3:16)"));
 
         // A part of a verse counts for the verse; verses across chapters for the range.
@@ -308,15 +310,22 @@ private slots:
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::clipboard()->text(), part + u" (Ин 3:16)"_qs);
 
+        // Several verses: numbers dropped, one blank between them, a line break between
+        // chapters and never a blank before it.
         goTo(u"Быт 1:1-5"_qs);
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(QApplication::clipboard()->text().endsWith(u" (Быт 1:1–5)"));
+        QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(u"В начале сотворил Бог небо и землю. Земля же"));
+        QVERIFY(copied.endsWith(u"И был вечер, и было утро: день один. (Быт 1:1–5)"));
+        QVERIFY(!copied.contains(u'\n'));
         goTo(u"Быт 1:31-2:3"_qs);
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(QApplication::clipboard()->text().endsWith(u" (Быт 1:31–2:3)"));
-        // Lines of the text come out as lines.
-        QVERIFY(QApplication::clipboard()->text().contains(u'\n'));
-        QVERIFY(!QApplication::clipboard()->text().contains(QChar::LineSeparator));
+        copied = QApplication::clipboard()->text();
+        QVERIFY(copied.endsWith(u" (Быт 1:31–2:3)"));
+        QCOMPARE(copied.count(u'\n'), 1);
+        QVERIFY2(copied.contains(u"день шестой.\nТак совершены"), qPrintable(copied));
+        QVERIFY(!copied.contains(QChar::LineSeparator) && !copied.contains(u"  "));
+        QVERIFY(!copied.contains(u" 2 ") && !copied.contains(u" 3 "));
     }
 
     // Alt+Left and Alt+Right, and the mouse's back and forward buttons, over jumps, tree
