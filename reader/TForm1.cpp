@@ -83,11 +83,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     // Ctrl+F is "Найти текст" at the caret, F3 the find dialog's "Найти"; the zoom keys act
     // from the tree too.
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    auto *find = new QShortcut(N1->shortcut(), this);
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
     auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
-    // The menu shows the keys of its two further commands; they act from the whole window.
+    // The menu shows the keys of its commands (Ctrl+F above too); they act from the whole window.
     // (A key chosen while the menu is open is the menu's choice, as a click would be.)
     const auto shortcut = [this](QKeySequence keys, auto handler) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
