@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "Reference.h"
 #include "RowListAccessible.h"
+#include "RussianText.h"
 #include "TForm1.h"
 #include "WindowRole.h"
 
@@ -232,7 +233,8 @@ void ConcordanceWindow::search()
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
     if (parsed.wordsIgnored)
-        line += QStringLiteral(" (учтены только первые %1 слова запроса)").arg(ConcordanceQuery::MaxWords);
+        line += QStringLiteral(" (учтены только первые %1 запроса)")
+                    .arg(RussianText::count(ConcordanceQuery::MaxWords, u"слово", u"слова", u"слов"));
     setSummary(line);
     if (model->rowCount() > 0)
         results->setCurrentIndex(model->index(0));
@@ -251,9 +253,10 @@ void ConcordanceWindow::showBooks()
     const std::vector<std::pair<int, int>> counts = model->result().books();
     if (counts.empty())
         return;
-    books->addItem(QStringLiteral("Все книги — %1").arg(model->result().verses.size()));
+    books->addItem(QStringLiteral("Все книги — %1").arg(RussianText::number(qint64(model->result().verses.size()))));
     for (const auto &[book, count] : counts) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1 — %2").arg(ShortName(book)).arg(count), books);
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1 — %2").arg(RussianText::unbroken(ShortName(book)), RussianText::number(count)), books);
         item->setData(Qt::UserRole, book);
     }
     books->setCurrentRow(0);
@@ -275,7 +278,7 @@ void ConcordanceWindow::openPlace(const Reference &place)
     // As "Перейти к месту" does: the verse selected; the rows of the last search go.
     model->setResult(m_corpus, {});
     showBooks();
-    setSummary(QStringLiteral("Открыто место: %1").arg(FormatReference(place)));
+    setSummary(QStringLiteral("Открыто место: %1").arg(RussianText::unbroken(FormatReference(place))));
     openText(place.book, start, end);
 }
 
