@@ -25,6 +25,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w6
                   wine wine64 nsis zip unzip imagemagick icoutils dpkg-dev ninja-build xz-utils
                   xvfb xauth xdotool xclip fonts-liberation2 fonts-dejavu-core)
 BUILD_DIR=${TARVEL_BUILD_DIR:-build}
+# The program alone, for the run command where there is no test build to take it from.
+RUN_BUILD_DIR=${TARVEL_RUN_BUILD_DIR:-$BUILD_DIR-run}
 WINDOWS_DIR=${TARVEL_WINDOWS_BUILD_DIR:-build-windows}
 # Qt for Windows is built once into this cache, outside the clone.
 QT_CACHE=${TARVEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvel}
@@ -116,13 +118,22 @@ check_warning_flags() {
 case "${1:-}" in
 run)
     install_missing "${PACKAGES[@]}"
-    # The program alone: no Qt Test suites, no benchmark.
-    build "$BUILD_DIR" -DTARVEL_WERROR=OFF -DBUILD_TESTING=OFF
+    # The test command's build, where there is one, makes the program alone again (its
+    # options kept, so nothing else is rebuilt); otherwise the program alone, with no Qt
+    # Test suites and no benchmark, in a folder of its own, which the test command never
+    # reconfigures.
+    if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        program_dir=$BUILD_DIR
+        cmake --build "$program_dir" -j "$JOBS" --target tarvel
+    else
+        program_dir=$RUN_BUILD_DIR
+        build "$program_dir" -DTARVEL_WERROR=OFF -DBUILD_TESTING=OFF
+    fi
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "No display to show the window on; run it under a virtual X server instead: xvfb-run -a $BUILD_DIR/tarvel"
+        echo "No display to show the window on; run it under a virtual X server instead: xvfb-run -a $program_dir/tarvel"
         exit 0
     fi
-    exec "$BUILD_DIR/tarvel"
+    exec "$program_dir/tarvel"
     ;;
 test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
