@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -182,6 +183,11 @@ void ConcordanceWindow::present()
         m_placed = true;
         const QRect main = Form1->frameGeometry();
         move(main.right() + 8, main.top());
+        // On a small screen it leaves room for its frame, so that its caption stays on it.
+        if (const QScreen *screen = Form1->screen()) {
+            const QSize room = screen->availableGeometry().size() * 0.9;
+            resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+        }
     }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);

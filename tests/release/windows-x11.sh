@@ -172,6 +172,7 @@ sleep 0.3
 xdotool key ctrl+shift+f
 concordance=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск по Библии$')
 sleep 1
+settle_on_screen "Поиск по Библии" "$concordance"
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
 position() { local i=0 id; for id in $stacking; do [ "$id" = "$(printf '0x%x' "$1")" ] && echo $i; i=$((i + 1)); done; }
 below=$(position "$find")
