@@ -14,10 +14,11 @@ PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
           fonts-liberation2 fonts-dejavu-core ca-certificates qt6-wayland
           libstemmer-dev libhunspell-dev hunspell-ru)
 # To test as well: a virtual X server and input, the package tools and validators, clang
-# (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime), and
-# pdftotext and unzip, which read back the PDF and ODT files the export writes.
+# (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime),
+# pdftotext and unzip, which read back the PDF and ODT files the export writes, and Qt's
+# private headers, through which the accessibility test turns Qt's accessibility on.
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
-               lintian clang openbox x11-utils weston poppler-utils unzip)
+               lintian clang openbox x11-utils weston poppler-utils unzip qt6-base-private-dev)
 # For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
 # and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build
 # Debian's qt6-base source, xclip to paste Cyrillic into the program under Wine, and
@@ -26,6 +27,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w6
                   wine wine64 nsis zip unzip imagemagick icoutils dpkg-dev ninja-build xz-utils
                   xvfb xauth xdotool xclip fonts-liberation2 fonts-dejavu-core fonts-wine)
 BUILD_DIR=${TARVEL_BUILD_DIR:-build}
+# The program alone, for the run command where there is no test build to take it from.
+RUN_BUILD_DIR=${TARVEL_RUN_BUILD_DIR:-$BUILD_DIR-run}
 WINDOWS_DIR=${TARVEL_WINDOWS_BUILD_DIR:-build-windows}
 # Qt for Windows is built once into this cache, outside the clone.
 QT_CACHE=${TARVEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvel}
@@ -122,13 +125,22 @@ check_warning_flags() {
 case "${1:-}" in
 run)
     install_missing "${PACKAGES[@]}"
-    # The program alone: no Qt Test suites, no benchmark.
-    build "$BUILD_DIR" -DTARVEL_WERROR=OFF -DBUILD_TESTING=OFF
+    # The test command's build, where there is one, makes the program alone again (its
+    # options kept, so nothing else is rebuilt); otherwise the program alone, with no Qt
+    # Test suites and no benchmark, in a folder of its own, which the test command never
+    # reconfigures.
+    if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        program_dir=$BUILD_DIR
+        cmake --build "$program_dir" -j "$JOBS" --target tarvel
+    else
+        program_dir=$RUN_BUILD_DIR
+        build "$program_dir" -DTARVEL_WERROR=OFF -DBUILD_TESTING=OFF
+    fi
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "No display to show the window on; run it under a virtual X server instead: xvfb-run -a $BUILD_DIR/tarvel"
+        echo "No display to show the window on; run it under a virtual X server instead: xvfb-run -a $program_dir/tarvel"
         exit 0
     fi
-    exec "$BUILD_DIR/tarvel"
+    exec "$program_dir/tarvel"
     ;;
 test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -4,6 +4,7 @@
 // rarest-looking first and each later word is looked for only in the verses still left.
 #include "Concordance.h"
 
+#include "RussianText.h"
 #include "TextFold.h"
 
 #include <algorithm>
@@ -348,25 +349,11 @@ ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQ
     return result;
 }
 
-QString russianPlural(int n, const QString &one, const QString &few, const QString &many)
-{
-    const int tens = n % 100, units = n % 10;
-    if (tens >= 11 && tens <= 14)
-        return many;
-    if (units == 1)
-        return one;
-    if (units >= 2 && units <= 4)
-        return few;
-    return many;
-}
-
 QString concordanceSummary(int verses, int books)
 {
     if (verses == 0)
         return QStringLiteral("Ничего не найдено");
-    return QStringLiteral("Найдено: %1 %2 в %3 %4")
-        .arg(verses)
-        .arg(russianPlural(verses, QStringLiteral("стих"), QStringLiteral("стиха"), QStringLiteral("стихов")))
-        .arg(books)
-        .arg(russianPlural(books, QStringLiteral("книге"), QStringLiteral("книгах"), QStringLiteral("книгах")));
+    return QStringLiteral("Найдено: %1 в %2")
+        .arg(RussianText::count(verses, u"стих", u"стиха", u"стихов"),
+             RussianText::count(books, u"книге", u"книгах", u"книгах"));
 }

@@ -79,8 +79,5 @@ struct ConcordanceResult
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
                              const ConcordanceOptions &options);
 
-// Russian number agreement: the form for 1 (21, 31…), for 2–4 (22…), for the rest.
-QString russianPlural(int n, const QString &one, const QString &few, const QString &many);
-
 // The summary line: "Найдено: 159 стихов в 41 книге", "Ничего не найдено".
 QString concordanceSummary(int verses, int books);

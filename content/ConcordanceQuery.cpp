@@ -61,10 +61,16 @@ ConcordanceQuery ConcordanceQuery::parse(QStringView text)
             endWord(true);
         } else {
             endWord(false);
+            // "…" and the Russian quotes «…» mark a phrase.
             if (c == u'"') {
                 if (inQuotes)
                     endPhrase();
                 inQuotes = !inQuotes;
+            } else if (c == u'\u00ab' && !inQuotes) {
+                inQuotes = true;
+            } else if (c == u'\u00bb' && inQuotes) {
+                endPhrase();
+                inQuotes = false;
             }
         }
     }

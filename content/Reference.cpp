@@ -3,6 +3,7 @@
 #include "Reference.h"
 
 #include "BookTable.h"
+#include "RussianText.h"
 #include "VerseMap.h"
 
 #include <QStringList>
@@ -75,17 +76,9 @@ std::vector<Token> tokenize(QStringView text)
     return tokens;
 }
 
-QString plural(int n, const char16_t *one, const char16_t *few, const char16_t *many)
+QString plural(int n, QStringView one, QStringView few, QStringView many)
 {
-    const int tens = n % 100, units = n % 10;
-    const char16_t *word = many;
-    if (tens < 11 || tens > 14) {
-        if (units == 1)
-            word = one;
-        else if (units >= 2 && units <= 4)
-            word = few;
-    }
-    return QString::number(n) + u' ' + QString::fromUtf16(word);
+    return RussianText::count(n, one, few, many);
 }
 
 QString quoted(QStringView text)
@@ -96,10 +89,44 @@ QString quoted(QStringView text)
     return QStringLiteral("«%1»").arg(trimmed);
 }
 
-// "книге «…»" (where), or with genitive "книги «…»" (of which).
+// A book's title in the messages: the catalogue's, with its misspellings mended.
+QString messageTitle(int book)
+{
+    QString title = PlainTitle(book);
+    title.replace(u"Филлипийцам"_qs, u"Филиппийцам"_qs);
+    title.replace(u"Коллосянам"_qs, u"Колоссянам"_qs);
+    title.replace(u"Екклезиаста,или"_qs, u"Екклесиаста, или"_qs);
+    return title;
+}
+
+// "книге «…»" (where), or with genitive "книги «…»" (of which); never "книга" twice: a
+// title that opens with "Книга" goes on after it ("книге пророка Ионы"), and one with
+// "книга" inside is declined ("первой книге Царств", "второй книги Маккавейской").
 QString bookOf(int book, bool genitive = false)
 {
-    return (genitive ? QStringLiteral("книги «%1»") : QStringLiteral("книге «%1»")).arg(PlainTitle(book));
+    const QString title = messageTitle(book);
+    const QString noun = genitive ? u"книги"_qs : u"книге"_qs;
+    if (title.startsWith(u"Книга "))
+        return noun + title.mid(5);
+    if (const qsizetype at = title.indexOf(u" книга "); at > 0) {
+        static const QList<std::pair<QString, QString>> ordinals = {
+            {u"Первая"_qs, u"первой"_qs}, {u"Вторая"_qs, u"второй"_qs},
+            {u"Третья"_qs, u"третьей"_qs}, {u"Четвёртая"_qs, u"четвёртой"_qs}};
+        QString rest = title.mid(at + 7);
+        if (rest.endsWith(u"ская"))
+            rest = rest.chopped(2) + u"ой"_qs;
+        for (const auto &[ordinal, declined] : ordinals)
+            if (title.left(at) == ordinal)
+                return declined + u' ' + noun + u' ' + rest;
+    }
+    return noun + QStringLiteral(" «%1»").arg(title);
+}
+
+// "В книге …", "Во второй книге …": where, opening a sentence.
+QString inBook(int book)
+{
+    const QString where = bookOf(book);
+    return (where.startsWith(u"второй") ? u"Во "_qs : u"В "_qs) + where;
 }
 
 bool isPsalter(int book)
@@ -120,10 +147,11 @@ QString chaptersMessage(int book, const VerseMap &map)
     int headed = map.chapterCount();
     QString named;
     if (isNamedChapter(book, headed)) {
-        named = QStringLiteral(" и %1 (%2 %3)").arg(ChapterName(book, headed, true), ShortName(book)).arg(headed);
+        named = QStringLiteral(" и %1 (%2)").arg(ChapterName(book, headed, true),
+                                                  RussianText::unbroken(QStringLiteral("%1 %2").arg(ShortName(book)).arg(headed)));
         --headed;
     }
-    return QStringLiteral("В %1 %2%3.").arg(bookOf(book), plural(headed, u"глава", u"главы", u"глав"), named);
+    return QStringLiteral("%1 %2%3.").arg(inBook(book), plural(headed, u"глава", u"главы", u"глав"), named);
 }
 
 QString versesMessage(int book, int chapter, const VerseMap &map)
@@ -132,7 +160,7 @@ QString versesMessage(int book, int chapter, const VerseMap &map)
     if (isNamedChapter(book, chapter))
         return QStringLiteral("%1 — %2.").arg(ChapterName(book, chapter, true), verses);
     if (map.chapterCount() == 1)
-        return QStringLiteral("В %1 одна глава, %2.").arg(bookOf(book), verses);
+        return QStringLiteral("%1 одна глава, %2.").arg(inBook(book), verses);
     if (isPsalter(book))
         return QStringLiteral("В псалме %1 — %2.").arg(chapter).arg(verses);
     return QStringLiteral("В главе %1 %2 %3.").arg(chapter).arg(bookOf(book, true), verses);
@@ -143,10 +171,10 @@ QString unknownName(QStringView name)
     QString message = QStringLiteral("Нет книги %1.").arg(quoted(name));
     const QList<int> nearest = NearestBooks(name, 3);
     if (nearest.isEmpty())
-        return message + QStringLiteral(" Книгу называют, как в оглавлении, или коротко: Быт, Пс, Мф, Ин, 1 Кор.");
+        return message + QStringLiteral(" Напишите название, как в оглавлении, или сокращение: Быт, Пс, Мф, Ин, 1\u00a0Кор.");
     QStringList names;
     for (int book : nearest)
-        names << QStringLiteral("%1 (%2)").arg(ShortName(book), PlainTitle(book));
+        names << QStringLiteral("%1 (%2)").arg(RussianText::unbroken(ShortName(book)), messageTitle(book));
     return message + QStringLiteral(" Похожие: ") + names.join(QStringLiteral(", ")) + u'.';
 }
 
@@ -154,7 +182,7 @@ QString ambiguousName(QStringView name, const QList<int> &books)
 {
     QStringList names;
     for (int book : books.mid(0, 6))
-        names << ShortName(book);
+        names << RussianText::unbroken(ShortName(book));
     return QStringLiteral("Название %1 подходит к нескольким книгам: %2%3. Напишите его полнее.")
         .arg(quoted(name), names.join(QStringLiteral(", ")),
              books.size() > 6 ? QStringLiteral(" и другим") : QString());
@@ -168,7 +196,7 @@ public:
     ReferenceParse run()
     {
         if (m_tokens.empty())
-            return failure(QStringLiteral("Напишите место: книгу, главу и стих, например «Ин 3:16» или «Пс 22»."));
+            return failure(QStringLiteral("Напишите место: книгу, главу и стих, например «Ин\u00a03:16» или «Пс\u00a022»."));
         bool anyNumber = false;
         for (size_t k = 0; k < m_tokens.size(); ++k) {
             if (m_tokens[k].kind != Token::Number)
@@ -194,7 +222,7 @@ public:
             return failure(m_firstError);
         if (anyNumber)
             return failure(
-                QStringLiteral("В ссылке нет названия книги: напишите его перед главой, например «Ин 3:16»."));
+                QStringLiteral("В ссылке нет названия книги: напишите его перед главой, например «Ин\u00a03:16»."));
         return failure(unknownName(m_text));
     }
 
@@ -385,7 +413,8 @@ private:
             to.chapterFrom = to.chapterTo;
             to.verseFrom = to.verseTo;
             return failure(QStringLiteral("Конец отрывка (%1) стоит раньше его начала (%2).")
-                               .arg(FormatReference(to), FormatReference(from)));
+                               .arg(RussianText::unbroken(FormatReference(to)),
+                                    RussianText::unbroken(FormatReference(from))));
         }
         return {r, {}};
     }

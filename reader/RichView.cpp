@@ -571,6 +571,16 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(anchorCursor()).top() - margin);
     // Wherever another window still covers it, the selection moves clear of it.
     keepSelectionClearOfOtherWindows();
+    showTopLineWhole();
+}
+
+// The line at the view's top edge is shown whole, not cut through: the view scrolls back
+// by the part of it above the edge.
+void RichView::showTopLineWhole()
+{
+    const QRect line = cursorRect(cursorForPosition(QPoint(0, 0)));
+    if (line.top() < 0 && line.bottom() >= 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + line.top());
 }
 
 // Brings back some of the paragraphs left out before a place, at most a few thousand
@@ -823,24 +833,28 @@ void RichView::applyZoom()
     m_zoomTimer->stop();
     if (m_zoomStep == m_targetZoomStep)
         return;
-    // What the reader looks at stays in view: the caret when it is shown, else the line
-    // at the top of the view.
-    const bool caretShown = viewport()->rect().intersects(cursorRect());
-    const int top = cursorForPosition(QPoint(0, 0)).position();
+    // What the reader looks at stays where it was: the start of the selection (or the
+    // caret) where it is shown, at the same height in the view, else the line at the top.
+    const QRect shown = viewport()->rect();
+    const int selectionStart = textCursor().selectionStart();
+    QTextCursor at(document());
+    at.setPosition(selectionStart);
+    int anchor = -1, offset = 0;
+    if (shown.intersects(cursorRect(at))) {
+        anchor = selectionStart;
+        offset = cursorRect(at).top();
+    } else if (shown.intersects(cursorRect())) {
+        anchor = textCursor().position();
+        offset = cursorRect().top();
+    } else {
+        anchor = cursorForPosition(QPoint(0, 0)).position();
+    }
     m_zoomStep = m_targetZoomStep;
     if (m_parallel)
         m_parallel->finish();  // all of it in the new size
     TextZoom::scaleDocument(*document(), textFactor(m_zoomStep), m_readingFamily);
-    if (caretShown) {
-        ensureCursorVisible();
-        return;
-    }
-    const QTextBlock block = document()->findBlock(top);
-    const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
-    qreal y = blockRect.top();
-    if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0)
-        y += layout->lineForTextPosition(top - block.position()).y();
-    verticalScrollBar()->setValue(int(y));
+    at.setPosition(anchor);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top() - offset);
 }
 
 double RichView::textFactor(int zoomStep) const

@@ -153,6 +153,7 @@ private:
     void setZoomStep(int step);
     QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
     void keepSelectionClearOfOtherWindows();
+    void showTopLineWhole();
     void setRoomAbove(int room);
     void requestZoomStep(int step);
     void applyZoom();

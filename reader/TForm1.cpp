@@ -3,6 +3,7 @@
 #include "TForm1.h"
 
 #include "BookStream.h"
+#include "Citation.h"
 #include "Catalogue.h"
 #include "ContentsTree.h"
 #include "CrossRefPane.h"
@@ -31,7 +32,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTextDocumentFragment>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <algorithm>
@@ -65,6 +66,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // as a property of the design.
     move(property("designedPosition").toPoint());
 
+    // The tree comes before the text among the splitter's children, as on the screen and
+    // for Tab: screen readers list them in that order.
+    T->stackUnder(r);
     // The splitter keeps the tree's width when the window is resized; only the view grows.
     Sp->setStretchFactor(0, 0);
     Sp->setStretchFactor(1, 1);
@@ -85,11 +89,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     // Ctrl+F is "Найти текст" at the caret, F3 the find dialog's "Найти"; the zoom keys act
     // from the tree too.
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    auto *find = new QShortcut(N1->shortcut(), this);
     connect(find, &QShortcut::activated, this, [this] { findFromKeyboard(); });
     auto *findAgain = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(findAgain, &QShortcut::activated, this, &TForm1::findAgainPressed);
-    // The menu shows the keys of its two further commands; they act from the whole window.
+    // The menu shows the keys of its commands (Ctrl+F above too); they act from the whole window.
     // (A key chosen while the menu is open is the menu's choice, as a click would be.)
     const auto shortcut = [this](QKeySequence keys, auto handler) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
@@ -166,12 +170,32 @@ void TForm1::ReadMat()
     r->loadFromStream(bookStream, book);
     m_shownBook = book;
     setWindowTitle(ReadingState.ChosenNodeText);
+    showBookInTree(m_shownBook);
     // Lets the new book and caption paint; handlers may run in here. A move they ask for
     // waits for the end of the one under way (moves()); a load called here directly runs.
     QCoreApplication::processEvents();
     r->setSelStart(0);
     r->setFocus();
     crossRefsFollowCaret();
+}
+
+// The contents tree's current node follows the book on display, whatever opened it, so
+// that Tab and Enter in the tree open that book, not the one opened before. A node opened
+// from the tree stays current (a group node reloads the book on display).
+void TForm1::showBookInTree(int book)
+{
+    QTreeWidgetItem *current = T->currentItem();
+    if (book < 1 || (current && current->text(0) == ReadingState.ChosenNodeText.str()))
+        return;
+    for (QTreeWidgetItemIterator it(T); *it; ++it) {
+        if (FindBookByTitle((*it)->text(0)) != book)
+            continue;
+        for (QTreeWidgetItem *group = (*it)->parent(); group; group = group->parent())
+            group->setExpanded(true);
+        T->setCurrentItem(*it);
+        T->scrollToItem(*it);
+        return;
+    }
 }
 
 void TForm1::rKeyPress(QObject *, QChar &key)
@@ -271,12 +295,13 @@ void TForm1::N1Click(QObject *)
 {
     ReadingState.SearchStart = r->selStart();
     if (Form2) {
-        // Wayland has no windows on top of all others and no raising on request; tied to
-        // the main window, the dialog stays above it, also when the main window is
-        // activated. On Windows the tie makes it an owned window, which has no task bar
+        // Tied to the main window, the dialog stays above it, also when the main window is
+        // activated, and the program's other windows can come in front of it (Wayland has
+        // no windows on top of all others anyway). On Windows, where the dialog stays on top
+        // of all windows instead, the tie makes it an owned window, which has no task bar
         // button of its own. The tie is made before the dialog's first showing.
-        const QString platform = QGuiApplication::platformName();
-        if (!Form2->windowHandle() && (platform.startsWith(u"wayland") || platform == u"windows")) {
+        if (!Form2->windowHandle()
+            && (!(Form2->windowFlags() & Qt::WindowStaysOnTopHint) || QGuiApplication::platformName() == u"windows")) {
             Form2->winId();
             Form2->windowHandle()->setTransientParent(windowHandle());
         }
@@ -322,7 +347,8 @@ void TForm1::N3Click(QObject *)
 }
 
 // The selected text followed by its reference in the short form: "… жизнь вечную.
-// (Ин 3:16)". With nothing selected, the verse at the caret.
+// (Ин 3:16)", the verses without their numbers (Citation). With nothing selected, the verse
+// at the caret.
 void TForm1::N4Click(QObject *)
 {
     if (m_shownBook < 1)
@@ -358,14 +384,7 @@ void TForm1::N4Click(QObject *)
         start = map.at(i).start;
         end = map.at(i).end;
     }
-    QTextCursor selection(r->document());
-    selection.setPosition(start);
-    selection.setPosition(end, QTextCursor::KeepAnchor);
-    QString text = selection.selection().toPlainText();
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    const QString reference = FormatReference(ReferenceForSelection(m_shownBook, start, end));
-    QApplication::clipboard()->setText(text + QStringLiteral(" (%1)").arg(reference));
+    QApplication::clipboard()->setText(Citation::of(m_shownBook, start, end));
 }
 
 // Copy with the reference where the caret or the selection is in the Church Slavonic

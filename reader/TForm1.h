@@ -124,6 +124,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void showBookInTree(int book);
     void recordSearchStart();
     void runChosenCommand(QAction *chosen);
     void findFromKeyboard();

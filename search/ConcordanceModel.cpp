@@ -1,6 +1,8 @@
 // The concordance's result rows.
 #include "ConcordanceModel.h"
 
+#include "Citation.h"
+
 #include <QPoint>
 
 #include <algorithm>
@@ -111,7 +113,8 @@ QString ConcordanceModel::copyText(const QList<int> &rows) const
         if (row < 0 || row >= m_count)
             continue;
         const QModelIndex i = index(row);
-        text += i.data(ReferenceRole).toString() + u'\t' + i.data(VerseTextRole).toString() + u'\n';
+        const ConcordanceHit &h = hit(row);
+        text += Citation::withReference(m_corpus->verseText(h.book, h.verse), i.data(ReferenceRole).toString()) + u'\n';
     }
     return text;
 }

@@ -37,7 +37,8 @@ public:
     const ConcordanceHit &hit(int row) const;
     std::pair<int, int> matchSpan(int row) const;
 
-    // The rows as copied: "reference<TAB>text" one a line, in the order given.
+    // The rows as copied, one a line, in the order given: each verse's text and its
+    // reference, as "Копировать со ссылкой" copies a verse ("… жизнь вечную. (Ин 3:16)").
     QString copyText(const QList<int> &rows) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;

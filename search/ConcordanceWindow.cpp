@@ -1,6 +1,7 @@
 // The concordance's window: the query, the search, the result list and its keys.
 #include "ConcordanceWindow.h"
 
+#include "Announcement.h"
 #include "BibleCorpus.h"
 #include "Catalogue.h"
 #include "ConcordanceDelegate.h"
@@ -9,6 +10,8 @@
 #include "Forms.h"
 #include "Reference.h"
 #include "SlavonicCorpus.h"
+#include "RowListAccessible.h"
+#include "RussianText.h"
 #include "TForm1.h"
 #include "WindowRole.h"
 
@@ -25,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -63,6 +67,9 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Поиск по Библии"));
     setAccessibleName(windowTitle());
+    // The windows' font, the main window's design's.
+    if (Form1)
+        setFont(Form1->font());
 
     query = new QLineEdit(this);
     query->setAccessibleName(QStringLiteral("Что искать"));
@@ -78,8 +85,14 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     texts = new QComboBox(this);
     texts->addItems({QStringLiteral("Синодальный"), QStringLiteral("Церковнославянский"), QStringLiteral("Оба")});
     texts->setAccessibleName(QStringLiteral("Какой текст"));
+    // Heard by what it is: the label names it (on Linux a box is heard by its value, and
+    // by the label it is labelled by).
+    scopeLabel = new QLabel(QStringLiteral("Где искать:"), this);
+    scopeLabel->setBuddy(scope);
     summary = new QLabel(this);
     summary->setTextFormat(Qt::PlainText);
+    // A long summary breaks its line rather than widen the window past a small screen.
+    summary->setWordWrap(true);
     summary->setAccessibleName(QStringLiteral("Итог поиска"));
 
     model = new ConcordanceModel(this);
@@ -98,18 +111,25 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     results->setSelectionMode(QAbstractItemView::ExtendedSelection);
     results->setAccessibleName(QStringLiteral("Найденные стихи"));
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RowListAccessible::install(results);
     books = new QListWidget(this);
     books->setAccessibleName(QStringLiteral("Книги"));
+    RowListAccessible::install(books);
 
     auto *top = new QHBoxLayout;
     top->addWidget(query, 1);
     top->addWidget(findButton);
+    // The options in two rows, so that the window's least width fits a small screen at a
+    // large scale factor (800 x 600 at 2).
     auto *options = new QHBoxLayout;
     options->addWidget(allForms);
     options->addWidget(matchCase);
-    options->addWidget(scope);
-    options->addWidget(texts);
     options->addStretch(1);
+    auto *where = new QHBoxLayout;
+    where->addWidget(scopeLabel);
+    where->addWidget(scope);
+    where->addWidget(texts);
+    where->addStretch(1);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(results);
     splitter->addWidget(books);
@@ -119,11 +139,22 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(options);
+    layout->addLayout(where);
     layout->addWidget(summary);
     layout->addWidget(splitter, 1);
     resize(720, 440);
     splitter->setSizes({560, 160});
 
+    // A change of scope or option after a search searches again: the rows never stand under
+    // a choice they were not found with.
+    const auto searchAgain = [this] {
+        if (m_searched)
+            search();
+    };
+    connect(scope, &QComboBox::currentIndexChanged, this, searchAgain);
+    connect(texts, &QComboBox::currentIndexChanged, this, searchAgain);
+    connect(allForms, &QCheckBox::toggled, this, searchAgain);
+    connect(matchCase, &QCheckBox::toggled, this, searchAgain);
     connect(findButton, &QPushButton::clicked, this, &ConcordanceWindow::search);
     connect(query, &QLineEdit::returnPressed, this, &ConcordanceWindow::search);
     connect(results, &QListView::doubleClicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
@@ -131,6 +162,13 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     query->installEventFilter(this);
     results->installEventFilter(this);
 
+    // Ctrl+L, "Перейти к месту", here and in the find dialog as in the main window.
+    for (QWidget *window : {Form2, static_cast<QWidget *>(this)}) {
+        if (!window || !Form1)
+            continue;
+        auto *goTo = new QShortcut(Form1->N3->shortcut(), window);
+        connect(goTo, &QShortcut::activated, Form1, [] { Form1->N3Click(Form1->N3); });
+    }
     // Ctrl+Shift+F in the main window, the find dialog and here.
     for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(this)}) {
         if (!window)
@@ -162,6 +200,11 @@ void ConcordanceWindow::present()
         m_placed = true;
         const QRect main = Form1->frameGeometry();
         move(main.right() + 8, main.top());
+        // On a small screen it leaves room for its frame, so that its caption stays on it.
+        if (const QScreen *screen = Form1->screen()) {
+            const QSize room = screen->availableGeometry().size() * 0.9;
+            resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+        }
     }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -179,6 +222,7 @@ void ConcordanceWindow::search()
     if (parsed.blank)
         return;
     if (Reference place; placeOfQuery(text, place)) {
+        m_searched = false;
         openPlace(place);
         return;
     }
@@ -189,6 +233,7 @@ void ConcordanceWindow::search()
                                                                : nullptr;
     const ConcordanceCorpus *corpus = other ? other : m_corpus;
     m_resultTexts = other;
+    m_searched = true;
     ConcordanceOptions options;
     options.allForms = allForms->isChecked();
     options.matchCase = matchCase->isChecked();
@@ -204,7 +249,7 @@ void ConcordanceWindow::search()
         if (shown == 0) {
             model->setResult(corpus, {});
             showBooks();
-            summary->setText(QStringLiteral("Ни одна книга не открыта"));
+            setSummary(QStringLiteral("Ни одна книга не открыта"));
             return;
         }
         options.firstBook = options.lastBook = shown;
@@ -223,11 +268,17 @@ void ConcordanceWindow::search()
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
     if (parsed.wordsIgnored)
-        line += QStringLiteral(" (учтены только первые %1 слова запроса)").arg(ConcordanceQuery::MaxWords);
-    summary->setText(line);
-    summary->setAccessibleDescription(line);
+        line += QStringLiteral(" (учтены только первые %1 запроса)")
+                    .arg(RussianText::count(ConcordanceQuery::MaxWords, u"слово", u"слова", u"слов"));
+    setSummary(line);
     if (model->rowCount() > 0)
         results->setCurrentIndex(model->index(0));
+}
+
+// The summary line, its accessible text with it, announced to a screen reader.
+void ConcordanceWindow::setSummary(const QString &text)
+{
+    Announcement::show(summary, text);
 }
 
 void ConcordanceWindow::showBooks()
@@ -237,12 +288,13 @@ void ConcordanceWindow::showBooks()
     const std::vector<std::pair<int, int>> counts = model->result().books();
     if (counts.empty())
         return;
-    books->addItem(QStringLiteral("Все книги — %1").arg(model->result().verses.size()));
+    books->addItem(QStringLiteral("Все книги — %1").arg(RussianText::number(qint64(model->result().verses.size()))));
     for (const auto &[book, count] : counts) {
         QString name = ShortName(m_resultTexts ? m_resultTexts->catalogueBook(book) : book);
         if (m_resultTexts && m_resultTexts->isSlavonic(book))
             name += QStringLiteral(" (ц.-сл.)");
-        auto *item = new QListWidgetItem(QStringLiteral("%1 — %2").arg(name).arg(count), books);
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1 — %2").arg(RussianText::unbroken(name), RussianText::number(count)), books);
         item->setData(Qt::UserRole, book);
     }
     books->setCurrentRow(0);
@@ -261,8 +313,11 @@ void ConcordanceWindow::openPlace(const Reference &place)
     int start = 0, end = 0;
     if (!ReferencePositions(place, start, end))
         return;
-    summary->setText(QStringLiteral("Открыто место: %1").arg(FormatReference(place)));
-    openText(place.book, start, start);
+    // As "Перейти к месту" does: the verse selected; the rows of the last search go.
+    model->setResult(m_corpus, {});
+    showBooks();
+    setSummary(QStringLiteral("Открыто место: %1").arg(RussianText::unbroken(FormatReference(place))));
+    openText(place.book, start, end);
 }
 
 void ConcordanceWindow::openRow(int row)

@@ -47,6 +47,7 @@ public:
     QCheckBox *matchCase;
     QComboBox *scope;
     QComboBox *texts;  // which text: "Синодальный", "Церковнославянский", "Оба"
+    QLabel *scopeLabel;  // "Где искать:"
     QLabel *summary;
     QListView *results;
     QListWidget *books;
@@ -59,10 +60,12 @@ protected:
 private:
     void openPlace(const Reference &place);
     void openText(int book, int start, int end);
+    void setSummary(const QString &text);
     void showBooks();
     void chooseBook(int listRow);
 
     const ConcordanceCorpus *m_corpus;
     const SlavonicCorpus *m_resultTexts = nullptr;  // the result's corpus, when not the Synodal text's
     bool m_placed = false;
+    bool m_searched = false;  // the rows shown are a search's, to be made again on a change of choice
 };

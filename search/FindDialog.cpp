@@ -68,9 +68,14 @@ TForm2::TForm2(QWidget *parent)
     if (Form1)
         connect(Form1, &TForm1::findAgainPressed, this, &TForm2::pressFind);
 
-    // A fixed dialog frame with only a close button, above every other window.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    // A fixed dialog frame with only a close button. It stays above the main window, as
+    // its dialog (tied to it when first shown), and the program's other windows can come
+    // in front of it; on Windows it stays above every other window.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                            | Qt::MSWindowsFixedSizeDialogHint;
+    if (QGuiApplication::platformName() == u"windows")
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
     setFixedSize(size());
     // uic applies only the size of a top-level design; its screen position is carried
     // as a property of the design.

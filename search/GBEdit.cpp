@@ -1,10 +1,11 @@
 // The labelled edit box: size rules, focus hand-over and the box's own key events.
 #include "GBEdit.h"
 
+#include "RussianText.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QResizeEvent>
 #include <QToolTip>
 
@@ -54,8 +55,9 @@ int TGBEdit::maxLength() const
 
 QString TGBEdit::cutNotice() const
 {
-    return QStringLiteral("Поле вмещает не больше %1 знаков: остальной текст в него не вошёл.")
-        .arg(QLocale(QLocale::Russian).toString(m_edit->maxLength()));
+    // "не больше 1 знака, 2 знаков, 5 знаков"
+    return QStringLiteral("Поле вмещает не больше %1: остальной текст в него не вошёл.")
+        .arg(RussianText::count(m_edit->maxLength(), u"знака", u"знаков", u"знаков"));
 }
 
 void TGBEdit::tellTextCut()

@@ -2,6 +2,7 @@
 // main window, which also records the place left for "back".
 #include "GoToDialog.h"
 
+#include "Announcement.h"
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
@@ -21,7 +22,7 @@ TGoToForm::TGoToForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     // A dialog frame with only a close button; its size follows the message.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    M->setAccessibleName(QStringLiteral("Сообщение"));
+    // The message is heard by its text (the label's own), announced as it appears.
     connect(E, &QLineEdit::returnPressed, this, [this] { EReturnPressed(E); });
     // Typing again clears the old answer.
     connect(E, &QLineEdit::textEdited, this, [this] { showMessage({}); });
@@ -40,8 +41,8 @@ void TGoToForm::showEvent(QShowEvent *event)
 
 void TGoToForm::showMessage(const QString &message)
 {
-    M->setText(message);
     M->setVisible(!message.isEmpty());
+    Announcement::show(M, message);
 }
 
 void TGoToForm::EReturnPressed(QObject *)

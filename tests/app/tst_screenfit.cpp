@@ -1,8 +1,10 @@
 // Keeping the windows on the screen: the rule for a frame and an area, and the three
 // windows as start-up makes them, placed where they do not fit.
 #include "About.h"
+#include "ConcordanceWindow.h"
 #include "FindDialog.h"
 #include "Forms.h"
+#include "GoToDialog.h"
 #include "ModalBoxes.h"
 #include "ScreenFit.h"
 #include "Startup.h"
@@ -75,6 +77,54 @@ private slots:
         ModalBoxes::expect([about, screen](QWidget *) {
             QTRY_VERIFY(screen.contains(about->frameGeometry().marginsRemoved(QMargins(2, 2, 2, 2))));
             QVERIFY(about->rect().contains(about->Button1->geometry()));
+            about->reject();
+        });
+        about->exec();
+    }
+
+    // On the test's screen (800 x 600, so 400 x 300 at scale factor 2, in the run made for it) every window
+    // fits whole with its frame: its layout's minimum too, not only the place it is put.
+    void everyWindowFitsTheScreen()
+    {
+        auto windows = createWindows();
+        const QRect screen = Form1->screen()->availableGeometry();
+        const auto fits = [screen](QWidget *window) {
+            const QRect frame = window->frameGeometry();
+            const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+            const QString where = QStringLiteral("%1: frame %2,%3 %4x%5, least %6x%7 on %8x%9")
+                                      .arg(window->windowTitle())
+                                      .arg(frame.x())
+                                      .arg(frame.y())
+                                      .arg(frame.width())
+                                      .arg(frame.height())
+                                      .arg(least.width())
+                                      .arg(least.height())
+                                      .arg(screen.width())
+                                      .arg(screen.height());
+            // The thin border of a frame may lie off the edge (and a pixel more, rounded at a
+            // scale factor); the caption and the window may not.
+            QVERIFY2(screen.adjusted(-2, -2, 2, 2).contains(window->geometry()) && frame.top() >= screen.top() - 2,
+                     qPrintable(where));
+            QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(), qPrintable(where));
+        };
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QTest::qWait(50);
+        fits(Form1);
+        for (QWidget *window : {Form2, static_cast<QWidget *>(windows->placeForm.get()),
+                                static_cast<QWidget *>(windows->concordance.get())}) {
+            if (window == windows->concordance.get())
+                windows->concordance->present();
+            else
+                window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(50);
+            fits(window);
+            window->hide();
+        }
+        auto *about = windows->form3.get();
+        ModalBoxes::expect([about, &fits](QWidget *) {
+            fits(about);
             about->reject();
         });
         about->exec();

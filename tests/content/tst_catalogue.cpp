@@ -1,5 +1,6 @@
-// The catalogue's tables and its two exact, full-pass lookups.
+// The catalogue's tables and its two exact, full-pass lookups; the Russian forms of numbers.
 #include "Catalogue.h"
+#include "RussianText.h"
 
 #include <QSet>
 #include <QTest>
@@ -94,6 +95,38 @@ private slots:
         QCOMPARE(s.size(), 255);
         const QString exact(255, u'я');
         QCOMPARE(ShortString(exact + u"tail"_qs).str(), exact);
+    }
+
+    // Numbers and counted nouns as every message writes them.
+    void russianNumbers_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("counted");
+        const QString nb(QChar(RussianText::NoBreakSpace));
+        QTest::newRow("1") << qint64(1) << u"1 глава"_qs;
+        QTest::newRow("2") << qint64(2) << u"2 главы"_qs;
+        QTest::newRow("5") << qint64(5) << u"5 глав"_qs;
+        QTest::newRow("11") << qint64(11) << u"11 глав"_qs;
+        QTest::newRow("14") << qint64(14) << u"14 глав"_qs;
+        QTest::newRow("21") << qint64(21) << u"21 глава"_qs;
+        QTest::newRow("112") << qint64(112) << u"112 глав"_qs;
+        QTest::newRow("0") << qint64(0) << u"0 глав"_qs;
+        QTest::newRow("four digits stay whole") << qint64(1001) << u"1001 глава"_qs;
+        QTest::newRow("five digits grouped") << qint64(28070) << u"28"_qs + nb + u"070 глав"_qs;
+        QTest::newRow("32 767") << qint64(32767) << u"32"_qs + nb + u"767 глав"_qs;
+        QTest::newRow("millions") << qint64(1234567) << u"1"_qs + nb + u"234"_qs + nb + u"567 глав"_qs;
+    }
+    void russianNumbers()
+    {
+        QFETCH(qint64, n);
+        QFETCH(QString, counted);
+        QCOMPARE(RussianText::count(n, u"глава", u"главы", u"глав"), counted);
+    }
+
+    void unbrokenUnits()
+    {
+        QCOMPARE(RussianText::unbroken(u"1 Кор 13:4"_qs), u"1\u00a0Кор\u00a013:4"_qs);
+        QCOMPARE(RussianText::unbroken(u"Ин"_qs), u"Ин"_qs);
     }
 };
 

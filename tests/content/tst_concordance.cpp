@@ -211,6 +211,10 @@ void ConcordanceTest::parser_data()
                            << "бог|есть|любовь" << false;
     QTest::newRow("phrase") << "\"В начале\" было"
                             << "\"в начале\"|было" << false;
+    QTest::newRow("phrase in Russian quotes") << "было «В начале» слово"
+                                              << "было|\"в начале\"|слово" << false;
+    QTest::newRow("a closing quote alone closes nothing") << "а» б «в г"
+                                                          << "а|б|\"в г\"" << false;
     QTest::newRow("one word in quotes is a word") << "\"слово\""
                                                   << "слово" << false;
     QTest::newRow("unclosed quote") << "а \"б в"

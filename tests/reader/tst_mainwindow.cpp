@@ -145,6 +145,11 @@ private slots:
         QCOMPARE(form->N2->text(), u"О программе"_qs);
         QCOMPARE(form->N3->text(), u"Перейти к месту…"_qs);
         QCOMPARE(form->N4->text(), u"Копировать со ссылкой"_qs);
+        // Every command with a key shows it.
+        QCOMPARE(form->N1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(form->N3->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        QCOMPARE(form->N4->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        QVERIFY(form->N2->shortcut().isEmpty());
         QVERIFY(form->r->document()->isEmpty());
         // Screen readers see a frame, not a "filler".
         QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);

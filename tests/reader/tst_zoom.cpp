@@ -340,6 +340,29 @@ private slots:
                           - view->document()->findBlock(top).blockNumber()) <= 1,
                  qPrintable(u"%1 %2"_qs.arg(top).arg(after)));
     }
+
+    // A selection shown near the top (a verse gone to) stays where it was, in and out, at
+    // the same height; it is not pushed to the bottom edge.
+    void theSelectionStaysWhereItWas()
+    {
+        load(chapterRtf(1500, "delta"));
+        const QString raw = view->document()->toRawText();
+        const int verse = int(raw.indexOf(u"delta beta gamma 1200"_qs));
+        view->showPlace(verse, verse, verse + 20, 20);
+        const auto selectionTop = [this] {
+            QTextCursor at(view->document());
+            at.setPosition(view->textCursor().selectionStart());
+            return view->cursorRect(at).top();
+        };
+        const int before = selectionTop();
+        QVERIFY(before >= 0 && before < 60);
+        for (const int step : {1, 1, 1, -1, -1, -1, -1}) {
+            step > 0 ? view->zoomIn() : view->zoomOut();
+            QVERIFY2(std::abs(selectionTop() - before) <= 2,
+                     qPrintable(u"at %1 %: %2, was %3"_qs.arg(view->zoomPercent()).arg(selectionTop()).arg(before)));
+        }
+        QCOMPARE(view->selText(), raw.mid(verse, 20));
+    }
 };
 
 QTEST_MAIN(TestZoom)

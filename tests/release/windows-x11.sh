@@ -5,6 +5,7 @@
 # nothing appended; the dialogs ask for no minimise or maximise button; a minimised search
 # dialog comes back with Ctrl+F, a minimised About box at once; Escape closes both
 # dialogs, and the Menu key opens the pop-up menu, whose second item is the About box;
+# the search dialog is the main window's, and the program's other windows come in front of it;
 # closing the main window through the window manager while the not-found box is open ends
 # the search and the program, with exit code 0.
 # Usage: windows-x11.sh TARVEL TARVEL-XCLOSE
@@ -96,6 +97,8 @@ check_no_min_max "search dialog" "$find"
 xdotool windowminimize --sync "$find"
 for i in $(seq 20); do viewable "$find" || break; sleep 0.25; done
 viewable "$find" && fail "the search dialog could not be minimised for the test"
+# The window manager may minimise the main window with its dialog: it is brought back.
+viewable "$main" || xdotool windowactivate --sync "$main"
 xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool key ctrl+f
@@ -147,6 +150,45 @@ xdotool key Escape
 sleep 1
 shown '^Поиск' && fail "Escape did not close the search dialog"
 
+# "Перейти к месту", of fixed size too, asks for no minimise or maximise button either.
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+l
+place=$(timeout 20 xdotool search --sync --onlyvisible --name '^Перейти к месту$')
+sleep 0.5
+check_no_min_max "place window" "$place"
+xdotool key Escape
+sleep 0.5
+
+# The search dialog stays above the main window only, as its dialog: "Поиск по Библии",
+# opened after it, comes in front of it.
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+f
+find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск$')
+sleep 0.5
+transient=$(xprop -id "$find" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+[ "$(printf '0x%x' "$main")" = "$transient" ] || fail "the search dialog is not the main window's (WM_TRANSIENT_FOR $transient)"
+xprop -id "$find" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && fail "the search dialog stays above every window"
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key ctrl+shift+f
+concordance=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск по Библии$')
+sleep 1
+settle_on_screen "Поиск по Библии" "$concordance"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+position() { local i=0 id; for id in $stacking; do [ "$id" = "$(printf '0x%x' "$1")" ] && echo $i; i=$((i + 1)); done; }
+below=$(position "$find")
+above=$(position "$concordance")
+echo "stacking: search dialog at $below, Поиск по Библии at $above (bottom to top)"
+if [ -z "$below" ] || [ -z "$above" ] || [ "$above" -lt "$below" ]; then
+    fail "Поиск по Библии did not come in front of the search dialog"
+fi
+
+# "Поиск по Библии" goes; the search dialog stays for what follows.
+xdotool key Escape
+sleep 0.5
+
 # A text no book holds, "Найти" (F3), and the not-found box "Confirm" comes up, modal. The
 # window manager is asked to close the main window (as a task bar asks it; it sends the
 # window WM_DELETE_WINDOW, as its close button does): the box is answered, the search ends
@@ -154,7 +196,7 @@ shown '^Поиск' && fail "Escape did not close the search dialog"
 xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool key ctrl+f
-find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск')
+find=$(timeout 20 xdotool search --sync --onlyvisible --name '^Поиск$')
 xdotool windowfocus --sync "$find"
 sleep 0.3
 xdotool type --delay 50 'qqqzzz'

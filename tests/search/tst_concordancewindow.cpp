@@ -3,6 +3,7 @@
 // place, the summary, the books' counts and the rows as a screen reader gets them.
 #include "BibleCorpus.h"
 #include "Catalogue.h"
+#include "Citation.h"
 #include "ConcordanceModel.h"
 #include "ConcordanceWindow.h"
 #include "FindDialog.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -207,7 +209,9 @@ private slots:
         QCOMPARE(Form1->r->selText().toLower(), QStringLiteral("в начале было слово"));
     }
 
-    void ctrlACtrlCCopiesReferenceTabText()
+    // The rows copy as "Копировать со ссылкой" copies their verses: the text without its
+    // number, then the reference.
+    void ctrlACtrlCCopiesTheVersesWithTheirReferences()
     {
         window->present();
         searchFor(QStringLiteral("Патмос* Иоанн"));
@@ -220,12 +224,12 @@ private slots:
         QTest::keyClick(window->results, Qt::Key_C, Qt::ControlModifier);
         const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), rows);
-        QCOMPARE(lines.first().section(u'\t', 0, 0), QStringLiteral("Быт 1:1"));
+        QCOMPARE(lines.first(), QStringLiteral("В начале сотворил Бог небо и землю. (Быт 1:1)"));
         for (int i = 0; i < rows; ++i) {
             const ConcordanceHit &hit = window->model->hit(i);
-            const QString text = BibleCorpus::instance().verseText(hit.book, hit.verse).toString();
-            QCOMPARE(lines[i], window->model->index(i).data(ConcordanceModel::ReferenceRole).toString() + u'\t' + text);
-            QVERIFY(!text.front().isDigit());
+            const ConcordanceVerse verse = BibleCorpus::instance().verse(hit.book, hit.verse);
+            QCOMPARE(lines[i], Citation::of(hit.book, verse.start, verse.end));
+            QVERIFY(!lines[i].front().isDigit());
         }
     }
 
@@ -283,10 +287,21 @@ private slots:
 
     void referenceGoesThere()
     {
+        searchFor(QStringLiteral("любовь"));
+        QVERIFY(window->model->rowCount() > 0);
         searchFor(QStringLiteral("Ин 3:16"));
         QCOMPARE(ReadingState.CurrentCode.str(), QStringLiteral("Ioan"));
         const VerseMap &map = VerseMap::forBook(FindBookByCode(ReadingState.CurrentCode));
-        QCOMPARE(Form1->r->selStart(), map.at(map.find(3, 16)).start);
+        // The verse selected, as Ctrl+L does, and the old rows gone.
+        const VerseSpan verse = map.at(map.find(3, 16));
+        QCOMPARE(Form1->r->selStart(), verse.start);
+        QCOMPARE(Form1->r->selStart() + Form1->r->selLength(), verse.end);
+        QCOMPARE(window->model->rowCount(), 0);
+        QCOMPARE(window->books->count(), 0);
+        // A change of option then searches nothing.
+        window->matchCase->setChecked(true);
+        window->matchCase->setChecked(false);
+        QCOMPARE(window->model->rowCount(), 0);
         // Words that name no book are searched for; the number is no word.
         searchFor(QStringLiteral("любовь 12"));
         QVERIFY(window->summary->text().startsWith(QStringLiteral("Найдено: ")));
@@ -296,11 +311,55 @@ private slots:
     {
         window->scope->setCurrentIndex(ConcordanceWindow::ShownBook);
         searchFor(QStringLiteral("любовь"));
-        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
         const int shown = Form1->ShownBook();
         QVERIFY(window->model->rowCount() > 0);
         for (int i = 0; i < window->model->rowCount(); ++i)
             QCOMPARE(window->model->hit(i).book, shown);
+    }
+
+    // A change of scope or option after a search searches again: no rows stand under a
+    // choice they were not found with.
+    void changedChoiceSearchesAgain()
+    {
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        searchFor(QStringLiteral("любовь"));
+        const int all = window->model->rowCount();
+        const auto books = [this] {
+            QSet<int> seen;
+            for (int i = 0; i < window->model->rowCount(); ++i)
+                seen.insert(window->model->hit(i).book);
+            return seen;
+        };
+        QVERIFY(books().size() > 1);
+        window->scope->setCurrentIndex(ConcordanceWindow::NewTestament);
+        QVERIFY(window->model->rowCount() > 0 && window->model->rowCount() < all);
+        for (const int book : books())
+            QVERIFY(book > 50);
+        window->scope->setCurrentIndex(ConcordanceWindow::OldTestament);
+        for (const int book : books())
+            QVERIFY(book <= 50);
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        QCOMPARE(window->model->rowCount(), all);
+        window->allForms->setChecked(false);
+        QVERIFY(window->model->rowCount() < all);
+        window->allForms->setChecked(true);
+        QCOMPARE(window->model->rowCount(), all);
+        QCOMPARE(window->summary->text(), concordanceSummary(all, int(window->model->result().books().size())));
+    }
+
+    // Ctrl+L opens "Перейти к месту" from this window and the find dialog too; the window
+    // has the windows' font.
+    void goToPlaceFromEveryWindow()
+    {
+        QCOMPARE(window->font().family(), QStringLiteral("MS Sans Serif"));
+        for (QWidget *from : {static_cast<QWidget *>(window), Form2}) {
+            from == window ? window->present() : Form1->N1Click(Form1->N1);
+            QTRY_VERIFY(from->isActiveWindow());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+            QTRY_VERIFY(Form1->PlaceForm->isVisible());
+            Form1->PlaceForm->hide();
+            from->hide();
+        }
     }
 
     void escapeHidesIt()

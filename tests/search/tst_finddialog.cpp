@@ -258,7 +258,8 @@ private slots:
     void designAndTabOrder()
     {
         QCOMPARE(dialog->windowTitle(), u"Поиск"_qs);
-        QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+        // Above the main window, as its dialog; above every window only on Windows.
+        QCOMPARE(bool(dialog->windowFlags() & Qt::WindowStaysOnTopHint), QGuiApplication::platformName() == u"windows");
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dialog->parentWidget(), nullptr);
         QCOMPARE(dialog->size(), QSize(332, 76));
@@ -267,6 +268,8 @@ private slots:
         QCOMPARE(dialog->E->size(), QSize(253, 42));
         QCOMPARE(dialog->E->title(), u"Искать текст"_qs);
         showDialog();
+        if (!(dialog->windowFlags() & Qt::WindowStaysOnTopHint))
+            QCOMPARE(dialog->windowHandle()->transientParent(), Form1->windowHandle());
         QCOMPARE(dialog->E->editLine()->width(), 243);
         QCOMPARE(dialog->B1->geometry(), QRect(256, 6, 76, 20));
         QCOMPARE(dialog->B2->geometry(), QRect(256, 27, 76, 19));
@@ -289,7 +292,8 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name), u"Поиск"_qs);
 
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // (A window tied to the active main window counts as active to QWindow before it is.)
+        QTRY_VERIFY(dialog->isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), dialog->E->editLine());
         const QList<QWidget *> order = {dialog->CB1, dialog->CB2, dialog->CB3, dialog->B1, dialog->B2,
                                         dialog->E->editLine()};

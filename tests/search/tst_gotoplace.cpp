@@ -163,6 +163,51 @@ private slots:
         QCOMPARE(view->selText(), verseText(54, 3, 16));
     }
 
+    // The line at the view's top edge after a jump is shown whole, at every size of the text.
+    void topLineIsWhole_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("zoomSteps");
+        QTest::newRow("verse") << u"Ин 3:16"_qs << 0;
+        QTest::newRow("verse, larger") << u"Ин 3:16"_qs << 3;
+        QTest::newRow("verse, smaller") << u"Рим 8:28"_qs << -2;
+        QTest::newRow("deep in a book just loaded") << u"Пс 118:105"_qs << 1;
+        QTest::newRow("chapter") << u"Мф 5"_qs << 2;
+    }
+    void topLineIsWhole()
+    {
+        QFETCH(QString, reference);
+        QFETCH(int, zoomSteps);
+        activateMainWindow();
+        view->resetZoom();
+        for (int i = 0; i < std::abs(zoomSteps); ++i)
+            zoomSteps > 0 ? view->zoomIn() : view->zoomOut();
+        goTo(u"Быт 1:1"_qs);
+        goTo(reference);
+        const QRect top = view->cursorRect(view->cursorForPosition(QPoint(0, 0)));
+        view->resetZoom();
+        QVERIFY2(top.top() >= 0, qPrintable(QStringLiteral("the line at the top starts at %1").arg(top.top())));
+    }
+
+    // Zooming keeps the verse gone to where it was, near the top: not at the bottom edge.
+    void zoomKeepsTheVerse()
+    {
+        activateMainWindow();
+        view->resetZoom();
+        goTo(u"Ин 3:16"_qs);
+        const int before = selectionTop();
+        for (const auto key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Minus}) {
+            QTest::keyClick(view, key, Qt::ControlModifier);
+            QTRY_VERIFY(!view->zoomPending());
+            QVERIFY2(
+                std::abs(selectionTop() - before) <= 2,
+                qPrintable(
+                    QStringLiteral("at %1 %: %2, was %3").arg(view->zoomPercent()).arg(selectionTop()).arg(before)));
+        }
+        view->resetZoom();
+        QCOMPARE(view->selText(), verseText(54, 3, 16));
+    }
+
     // A range is selected from its first number to the end of its last verse; a chapter puts
     // the caret at its heading; a psalm beyond 150 and the Prayer of Manasseh are found.
     void rangesChaptersAndBooks()
@@ -330,7 +375,9 @@ private slots:
         goTo(u"Ин 3:16"_qs);
         QApplication::clipboard()->clear();
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(QApplication::clipboard()->text(), verseText(54, 3, 16) + u" (Ин 3:16)"_qs);
+        // The verse without its number.
+        QCOMPARE(QApplication::clipboard()->text(), verseText(54, 3, 16).mid(3).trimmed() + u" (Ин 3:16)"_qs);
+        QVERIFY(QApplication::clipboard()->text().startsWith(u"Ибо так возлюбил"));
         QVERIFY(QApplication::clipboard()->text().endsWith(u"жизнь вечную. (Ин 3:16)"));
 
         // A part of a verse counts for the verse; verses across chapters for the range.
@@ -340,15 +387,22 @@ private slots:
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::clipboard()->text(), part + u" (Ин 3:16)"_qs);
 
+        // Several verses: numbers dropped, one blank between them, a line break between
+        // chapters and never a blank before it.
         goTo(u"Быт 1:1-5"_qs);
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(QApplication::clipboard()->text().endsWith(u" (Быт 1:1–5)"));
+        QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(u"В начале сотворил Бог небо и землю. Земля же"));
+        QVERIFY(copied.endsWith(u"И был вечер, и было утро: день один. (Быт 1:1–5)"));
+        QVERIFY(!copied.contains(u'\n'));
         goTo(u"Быт 1:31-2:3"_qs);
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(QApplication::clipboard()->text().endsWith(u" (Быт 1:31–2:3)"));
-        // Lines of the text come out as lines.
-        QVERIFY(QApplication::clipboard()->text().contains(u'\n'));
-        QVERIFY(!QApplication::clipboard()->text().contains(QChar::LineSeparator));
+        copied = QApplication::clipboard()->text();
+        QVERIFY(copied.endsWith(u" (Быт 1:31–2:3)"));
+        QCOMPARE(copied.count(u'\n'), 1);
+        QVERIFY2(copied.contains(u"день шестой.\nТак совершены"), qPrintable(copied));
+        QVERIFY(!copied.contains(QChar::LineSeparator) && !copied.contains(u"  "));
+        QVERIFY(!copied.contains(u" 2 ") && !copied.contains(u" 3 "));
     }
 
     // Alt+Left and Alt+Right, and the mouse's back and forward buttons, over jumps, tree
@@ -399,6 +453,40 @@ private slots:
         QCOMPARE(view->selLength(), 0);
         QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(view->selText(), genesis);
+    }
+
+    // The contents tree's current node is the book shown after every move: a jump, back and
+    // forward, a search hit; Enter in the tree then opens that book, not the one before.
+    void theTreeFollowsTheBookShown()
+    {
+        const auto currentNode = [] { return Form1->T->currentItem() ? Form1->T->currentItem()->text(0) : QString(); };
+        activateMainWindow();
+        const auto nodes = Form1->T->findItems(BookTitles[0], Qt::MatchExactly | Qt::MatchRecursive);
+        Form1->T->setCurrentItem(nodes.first());
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->ShownBook(), 1);
+        goTo(u"Ин 3:16"_qs);
+        QCOMPARE(currentNode(), BookTitles[54 - 1]);
+        QVERIFY(!Form1->T->currentItem()->parent() || Form1->T->currentItem()->parent()->isExpanded());
+        Form1->T->setFocus();
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->ShownBook(), 54);
+        QCOMPARE(Form1->windowTitle(), BookTitles[54 - 1]);
+
+        goTo(u"Пс 22"_qs);
+        QCOMPARE(currentNode(), BookTitles[22 - 1]);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(Form1->ShownBook(), 54);
+        QCOMPARE(currentNode(), BookTitles[54 - 1]);
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(currentNode(), BookTitles[22 - 1]);
+
+        // A group node opened from the tree stays current: it reloads the book shown.
+        const auto group = Form1->T->findItems(u"Ветхий Завет"_qs, Qt::MatchExactly);
+        Form1->T->setCurrentItem(group.first());
+        QTest::keyClick(Form1->T, Qt::Key_Return);
+        QCOMPARE(Form1->ShownBook(), 22);
+        QCOMPARE(currentNode(), u"Ветхий Завет"_qs);
     }
 };
 
