@@ -3,23 +3,32 @@
 // one another).
 //
 // Grouping: every distinct word (a run of letters, folded) gets the groups
-//   s:<stem>   its Russian Snowball stem, where stems that differ only by a fleeting vowel
-//              (любов/любв, отец/отц, церков/церкв, день -> ден/дн; not when the short stem
-//              is a word of its own: город/горд), by the -ер- of мать/дочь (мат/матер), by
-//              the -ес- of небо/небеса or the -ов- of сын/сыновья are one group; the -мя
-//              nouns take the stem of their other forms (имя, имена -> имен). Within a stem,
-//              a verb's forms (what the stemmer took off is a verb's ending, or every
-//              dictionary stem of the word is a verb), an adjective's and those of the nouns
-//              in -ия/-ие/-ий each have a group of their own (брат/брать, камень/каменный,
-//              брат/братия);
-//   h:<lemma>  each dictionary stem hunspell gives for it (дня -> день, отца -> отец).
+//   h:<lemma>        each lemma hunspell-ru gives for it (the dictionary entries whose
+//                    paradigm, the entry expanded by its affix flags, holds the word);
+//                    entries of one word alone (the dictionary lists irregular forms so:
+//                    любви, матери, вышел) count as no lemma;
+//   s:<stem>/<class> its Russian Snowball stem (stems that differ by a fleeting vowel,
+//                    отец/отц, by the -ер- of мать, the -ес- of небо or the -ов- of сыновья
+//                    are one; the -мя nouns take the -ен- stem) with the class of its lemma:
+//                    v (verb), a (adjective), ni (noun in -ия, -ие), n (other noun). A word
+//                    without a lemma takes the class its ending shows and joins every lemma
+//                    of that class among the known words of its stem (любовию: любовь);
+//   h:<infinitive>   for the irregular verbs in -йти, -ереть and -чь, their forms by rule
+//                    (вышел, выйдет: выйти; умер, умрет: умереть; сжег, сожжет: сжечь);
+//   n:<name>         for a word capitalised wherever it stands, its cases by the endings
+//                    of Russian declension, where they stand capitalised too (Иаков,
+//                    Иакова, Иакову; Христос, Христа).
 // Two words are forms of one another when they share a group; groups are not chained
 // further, so that one ambiguous word (стали: сталь, стать) does not join two families.
-// What it gets wrong: homonyms that share a stem and an ending class stay together (дом
-// takes домой; жена takes жених; имя takes именно; путь takes путы), and forms whose stem
-// alternates a consonant are missed (отче for отец). On thirty nouns with hand-written case
-// forms (tests/content/tst_wordforms.cpp) it finds 99.9 % of their verses, 99.6 % of what
-// it lists holds one of the forms.
+// The lemmas the text lacks are words of the table too, so that the dictionary form finds
+// the forms of the text (бывать: бывает) with no stemmer at run time; another word the text
+// lacks goes by its Snowball stem where the program has the stemmer. Participles, gerunds
+// and comparatives are words of their own, as the dictionary has them. What it gets wrong
+// (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
+// homonyms of one class and stem stay together (воля and вол, будить and буду); the
+// adjectives whose forms the dictionary lists apart (весь: все, всего) and the possessives
+// (Израилев) are missed; short adjectives (блажен) and some alternating stems (льва, лжи)
+// are not joined.
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
 #include "TextFold.h"
 #include "WordForms.h"
@@ -164,24 +173,6 @@ int main(int argc, char **argv)
     }
 
     Hunspell dictionary(aff.toLocal8Bit().constData(), dic.toLocal8Bit().constData());
-    // The dictionary's verbs: the entries with the past-tense flag L, and the reflexive
-    // infinitives.
-    std::set<QByteArray> verbs;
-    {
-        QFile entries(dic);
-        if (!entries.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "tarvel-wordforms: cannot read %s\n", qPrintable(dic));
-            return 1;
-        }
-        while (!entries.atEnd()) {
-            const QString line = QString::fromUtf8(entries.readLine()).trimmed();
-            const qsizetype slash = line.indexOf(u'/');
-            const QString lemma = line.left(slash);
-            if ((slash > 0 && line.indexOf(u'L', slash) > 0) || lemma.endsWith(u"ться") || lemma.endsWith(u"тись")
-                || lemma.endsWith(u"чься"))
-                verbs.insert(TextFold::fold(lemma.toLower()).bytes);
-        }
-    }
     std::map<QByteArray, QByteArray> stemOf;
     std::set<QByteArray> stems;
     for (const auto &[word, capital] : words) {
@@ -260,35 +251,220 @@ int main(int argc, char **argv)
         return {};
     };
 
+    // The dictionary's entries without affixes: a paradigm of one word. The dictionary lists
+    // irregular forms so (любви, матери, вышел), each its own lemma: such a word is taken as
+    // one the dictionary does not know, and goes by its stem.
+    std::set<QByteArray> bare, infinitives;
+    {
+        QFile entries(dic);
+        if (!entries.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "tarvel-wordforms: cannot read %s\n", qPrintable(dic));
+            return 1;
+        }
+        while (!entries.atEnd()) {
+            const QString line = QString::fromUtf8(entries.readLine()).trimmed();
+            const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
+            if (!line.isEmpty() && !line.contains(u'/'))
+                bare.insert(word);
+            for (const char16_t *ending : {u"йти", u"ереть", u"ечь"})
+                if (line.section(u'/', 0, 0).endsWith(QStringView(ending)))
+                    infinitives.insert(word);
+        }
+    }
+    // Each word's dictionary lemmas (hunspell's stems: the entries whose paradigm holds it).
+    std::map<QByteArray, std::vector<QByteArray>> lemmasOf;
+    for (const auto &[word, capital] : words) {
+        const QByteArray folded(word.data(), qsizetype(word.size()));
+        if (!stemOf.count(folded))
+            continue;
+        QString utf = QString::fromUtf8(TextFold::toUtf8(folded));
+        std::vector<std::string> lemmas = dictionary.stem(utf.toStdString());
+        if (lemmas.empty() && capital) {
+            utf[0] = utf[0].toUpper();
+            lemmas = dictionary.stem(utf.toStdString());
+        }
+        std::vector<QByteArray> &own = lemmasOf[folded];
+        for (const std::string &lemma : lemmas) {
+            const QByteArray l = TextFold::fold(QString::fromStdString(lemma).toLower()).bytes;
+            if (bare.count(l))
+                continue;
+            if (std::find(own.begin(), own.end(), l) == own.end())
+                own.push_back(l);
+        }
+    }
+
+    std::map<QByteArray, std::vector<QByteArray>> groupsOf;  // each word's groups
+    const auto addGroup = [&groupsOf](const QByteArray &word, const QByteArray &group) {
+        std::vector<QByteArray> &own = groupsOf[word];
+        if (std::find(own.begin(), own.end(), group) == own.end())
+            own.push_back(group);
+    };
+    // A word the dictionary knows goes with its lemmas' paradigms, and with the words of
+    // its Snowball stem whose lemma is of the same class (a verb, an adjective, a noun): вера
+    // and верен (верный), лев and левой (левый), брат and брать share a stem, not a class. A word the dictionary does not know (Church Slavonic forms,
+    // names) goes by its stem and the class its ending shows, with every lemma of that
+    // class among the known words of the stem (любовию: любовь).
+    const auto lemmaClass = [&](const QByteArray &lemma) -> QByteArray {
+        // Not "-ти" alone (пути), nor the possessives in -ов (отцов: of отец too).
+        for (const char16_t *ending : {u"ть", u"ться", u"сти", u"зти", u"йти", u"тись", u"чь", u"чься"})
+            if (lemma.endsWith(f(ending)))
+                return "v";
+        for (const char16_t *ending : {u"ый", u"ий", u"ой"})
+            if (lemma.endsWith(f(ending)) && lemma.size() > 3)
+                return "a";
+        // The nouns in -ия, -ие share their stem with shorter nouns (братия/брат).
+        if (lemma.endsWith(f(u"ия")) || lemma.endsWith(f(u"ие")))
+            return "ni";
+        return "n";
+    };
+    const auto coarse = [](const QByteArray &c) { return c.left(1); };
+    std::map<QByteArray, std::map<QByteArray, int>> lemmasOfStem;  // stem/coarse class -> lemma -> words
+    std::map<QByteArray, std::set<QByteArray>> classesOfStem;      // stem/coarse class -> fine classes
+    const auto stemKey = [&](const QByteArray &word) { return "s:" + snow.find(stemOf[word]); };
+    for (const auto &[word, lemmas] : lemmasOf) {
+        for (const QByteArray &lemma : lemmas) {
+            const QByteArray c = lemmaClass(lemma);
+            addGroup(word, "h:" + lemma);
+            addGroup(word, stemKey(word) + '/' + c);
+            ++lemmasOfStem[stemKey(word) + '/' + coarse(c)][lemma];
+            classesOfStem[stemKey(word) + '/' + coarse(c)].insert(c);
+        }
+    }
+    for (const auto &[word, lemmas] : lemmasOf) {
+        if (!lemmas.empty())
+            continue;
+        const QByteArray ending = wordClass(word, stemOf[word]);
+        const QByteArray c = ending == "/v" ? "v" : ending == "/a" ? "a" : "n";
+        const QByteArray key = stemKey(word) + '/' + c;
+        const auto known = classesOfStem.find(key);
+        if (known == classesOfStem.end()) {
+            addGroup(word, key);
+            continue;
+        }
+        for (const QByteArray &fine : known->second)
+            addGroup(word, stemKey(word) + '/' + fine);
+    }
+
+    // Irregular verbs, whose forms the dictionary lists as entries of their own: -йти with
+    // its -шел, -шла and -йд- (выйти, вышел, выйдет), -ереть with -р- and -ер (умереть, умру,
+    // умер), the -чь verbs with -г-/-ж- and -к-/-ч- (сжечь, сожжет, сжег; беречь, берегу).
+    std::set<QByteArray> irregular;  // the infinitives joined so, for the table
+    const auto joinForms = [&](const QByteArray &lemma, const QByteArray &head,
+                               std::initializer_list<const char16_t *> endings) {
+        for (const char16_t *ending : endings) {
+            const QByteArray form = head + f(ending);
+            if (isWord(form)) {
+                addGroup(form, "h:" + lemma);
+                addGroup(lemma, "h:" + lemma);
+                irregular.insert(lemma);
+            }
+        }
+    };
+    for (const QByteArray &lemma : infinitives) {
+        if (lemma.endsWith(f(u"йти")) || lemma == f(u"идти")) {
+            const QByteArray head = lemma == f(u"идти") ? QByteArray() : lemma.chopped(3);
+            // прийти: приду; идти: иду.
+            const QByteArray go = lemma == f(u"идти")      ? f(u"ид")
+                                  : head.endsWith(f(u"и")) ? head + f(u"д")
+                                                           : head + f(u"йд");
+            joinForms(lemma, head, {u"шел", u"шла", u"шло", u"шли"});
+            joinForms(lemma, go, {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if (lemma.endsWith(f(u"ереть")) && lemma.size() > 5) {
+            const QByteArray head = lemma.chopped(5);
+            joinForms(lemma, head + f(u"р"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+            joinForms(lemma, head + f(u"ер"), {u"", u"ла", u"ло", u"ли"});
+        } else if (lemma.endsWith(f(u"жечь"))) {
+            const QByteArray head = lemma.chopped(4);
+            const QByteArray full = head == f(u"с") ? f(u"сож") : head + f(u"ж");
+            joinForms(lemma, full,
+                      {u"гу", u"жешь", u"жет", u"жем", u"жете", u"гут", u"ги", u"гите", u"гла", u"гло", u"гли"});
+            joinForms(lemma, head + f(u"же"), {u"г"});
+        } else if (lemma.endsWith(f(u"ечь")) && lemma.size() > 3) {
+            const QByteArray head = lemma.chopped(3);
+            for (const auto &[back, front] : {std::pair{u"г", u"ж"}, std::pair{u"к", u"ч"}}) {
+                joinForms(lemma, head + f(u"е"), {back});
+                joinForms(lemma, head + f(u"е") + f(back), {u"у", u"ут", u"и", u"ите", u"ла", u"ло", u"ли"});
+                joinForms(lemma, head + f(u"е") + f(front), {u"ешь", u"ет", u"ем", u"ете"});
+            }
+        }
+    }
+
+    // Names (words capitalised wherever they stand) in their cases, where the dictionary has
+    // them not: Иаков, Иакова, Иакову; Авраам, Авраама; Христос, Христа.
+    const auto isName = [&words](const QByteArray &w) {
+        const auto at = words.find(w.toStdString());
+        return at != words.end() && at->second;
+    };
+    for (const auto &[word, capital] : words) {
+        const QByteArray name(word.data(), qsizetype(word.size()));
+        if (!capital || !isRussian(name) || name.size() < 3)
+            continue;
+        std::vector<QByteArray> forms;
+        const auto with = [&](const QByteArray &head, std::initializer_list<const char16_t *> endings) {
+            for (const char16_t *ending : endings)
+                forms.push_back(head + f(ending));
+        };
+        const char last = name.back();
+        if (last == f(u"й")[0]) {
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ев", u"ям"});
+        } else if (name.endsWith(f(u"ия"))) {
+            with(name.chopped(1), {u"и", u"ю", u"ей", u"ею"});
+        } else if (last == f(u"а")[0] || last == f(u"я")[0]) {
+            with(name.chopped(1), {u"ы", u"и", u"е", u"у", u"ю", u"ой", u"ою", u"ей", u"ею"});
+        } else if (last == f(u"ь")[0]) {
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ей", u"ям"});
+        } else if (!isVowel(last)) {
+            with(name, {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"ем", u"и", u"ею"});
+            if (name.endsWith(f(u"ос")) || name.endsWith(f(u"ус")))
+                with(name.chopped(2), {u"а", u"у", u"ом", u"е"});
+        }
+        bool any = false;
+        for (const QByteArray &form : forms) {
+            if (isName(form)) {
+                addGroup(form, "n:" + name);
+                any = true;
+            }
+        }
+        if (any)
+            addGroup(name, "n:" + name);
+    }
+
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
         WordForms::Entry entry;
         entry.word = QByteArray(word.data(), qsizetype(word.size()));
-        const auto stem = stemOf.find(entry.word);
-        if (stem != stemOf.end()) {
-            entry.groups.push_back("s:" + snow.find(stem->second) + wordClass(entry.word, stem->second));
-            QString utf = QString::fromUtf8(TextFold::toUtf8(entry.word));
-            std::vector<std::string> lemmas = dictionary.stem(utf.toStdString());
-            if (lemmas.empty() && capital) {
-                utf[0] = utf[0].toUpper();
-                lemmas = dictionary.stem(utf.toStdString());
-            }
-            bool allVerbs = !lemmas.empty();
-            for (const std::string &lemma : lemmas) {
-                const QByteArray folded = TextFold::fold(QString::fromStdString(lemma)).bytes;
-                entry.groups.push_back("h:" + folded);
-                allVerbs = allVerbs && verbs.count(folded);
-            }
-            // A verb's form that looks like a noun's (брать: брат-ь) goes with the verbs.
-            if (allVerbs && entry.groups.front().endsWith("s:" + snow.find(stem->second)))
-                entry.groups.front() += "/v";
-        }
+        if (const auto groups = groupsOf.find(entry.word); groups != groupsOf.end())
+            entry.groups = groups->second;
         entries.push_back(std::move(entry));
     }
-    // A word not in the text is looked up by its stem, as a noun.
-    for (const QByteArray &s : stems)
-        stemEntries.push_back({s, "s:" + snow.find(s)});
+    // The lemmas the text lacks are words of the table too, so that a word typed in its
+    // dictionary form finds its forms (бывать: бывает; конный: конных).
+    std::map<QByteArray, int> lemmaWords;
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            ++lemmaWords[lemma];
+    for (const QByteArray &lemma : irregular)
+        ++lemmaWords[lemma];
+    for (const auto &[lemma, count] : lemmaWords) {
+        (void)count;
+        if (!isWord(lemma) && isRussian(lemma))
+            entries.push_back({lemma, {"h:" + lemma}});
+    }
+    // A word neither in the text nor a lemma is looked up by its Snowball stem: the
+    // commonest noun paradigm of that stem's words, or the stem's own group.
+    for (const QByteArray &s : stems) {
+        const QByteArray key = "s:" + snow.find(s) + "/n";
+        QByteArray best;
+        int most = 0;
+        for (const auto &[lemma, count] : lemmasOfStem[key]) {
+            if (count > most) {
+                most = count;
+                best = lemma;
+            }
+        }
+        stemEntries.push_back({s, best.isEmpty() ? key : "s:" + snow.find(s) + '/' + lemmaClass(best)});
+    }
     if (!writeFile(formsFile, WordForms::build(std::move(entries), std::move(stemEntries))))
         return 1;
     return 0;
