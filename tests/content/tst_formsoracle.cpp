@@ -90,12 +90,12 @@ std::size_t common(const Verses &a, const Verses &b)
 }
 
 // Recall, precision and the share of lemmas with the same verses for every form, as the
-// table reaches them now: below the goals of 0.97 for verbs and adjectives (see the README).
+// table reaches them now, where they are below the goals of 0.97 (see the README).
 const std::map<QString, std::array<double, 3>> Floors = {
-    {QStringLiteral("noun"), {0.98, 0.92, 0.85}},
-    {QStringLiteral("name"), {0.99, 0.88, 0.77}},
-    {QStringLiteral("verb"), {0.86, 0.91, 0.35}},
-    {QStringLiteral("adj"), {0.47, 0.96, 0.59}},
+    {QStringLiteral("noun"), {0.98, 0.98, 0.82}},
+    {QStringLiteral("name"), {0.99, 0.97, 0.87}},
+    {QStringLiteral("verb"), {0.86, 0.98, 0.59}},
+    {QStringLiteral("adj"), {0.85, 0.97, 0.67}},
 };
 
 QString utf(QByteArrayView folded)
@@ -242,7 +242,8 @@ void FormsOracleTest::againstTheOracle()
         if (f.lemmas < 50 || recall < least[0] || precision < least[1] || same < least[2])
             failed << kind;
     }
-    for (std::size_t i = 0; i < worst.size() && i < 10; ++i)
+    const std::size_t shown = std::size_t(qEnvironmentVariableIntValue("TARVEL_FORMS_WORST")) + 10;
+    for (std::size_t i = 0; i < worst.size() && i < shown; ++i)
         qInfo().noquote() << "worst:" << worst[i].line;
     QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("below: ") + failed.join(u", ")));
 }

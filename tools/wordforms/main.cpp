@@ -273,6 +273,7 @@ int main(int argc, char **argv)
     }
     // Each word's dictionary lemmas (hunspell's stems: the entries whose paradigm holds it).
     std::map<QByteArray, std::vector<QByteArray>> lemmasOf;
+    std::set<QByteArray> proper;  // the lemmas the dictionary writes capitalised
     for (const auto &[word, capital] : words) {
         const QByteArray folded(word.data(), qsizetype(word.size()));
         if (!stemOf.count(folded))
@@ -285,7 +286,10 @@ int main(int argc, char **argv)
         }
         std::vector<QByteArray> &own = lemmasOf[folded];
         for (const std::string &lemma : lemmas) {
-            const QByteArray l = TextFold::fold(QString::fromStdString(lemma).toLower()).bytes;
+            const QString lemmaText = QString::fromStdString(lemma);
+            const QByteArray l = TextFold::fold(lemmaText.toLower()).bytes;
+            if (!lemmaText.isEmpty() && lemmaText[0].isUpper())
+                proper.insert(l);
             if (bare.count(l))
                 continue;
             if (std::find(own.begin(), own.end(), l) == own.end())
@@ -315,19 +319,62 @@ int main(int argc, char **argv)
         // The nouns in -ия, -ие share their stem with shorter nouns (братия/брат).
         if (lemma.endsWith(f(u"ия")) || lemma.endsWith(f(u"ие")))
             return "ni";
+        // The plurals the dictionary lists as lemmas of their own (братья, сыновья, небеса,
+        // имена) belong to every noun of their stem.
+        for (const char16_t *ending : {u"ья", u"еса", u"ена", u"ы", u"и"})
+            if (lemma.endsWith(f(ending)))
+                return "np";
+        // Otherwise the noun's ending in the nominative tells nouns of one stem apart: вол
+        // and воля, мед and медь, тесто and тесть, дол and доля.
+        const char last = lemma.back();
+        if (f(u"ая").contains(last))
+            return "na";
+        if (f(u"ое").contains(last))
+            return "no";
+        if (last == f(u"ь")[0])
+            return "nь";
         return "n";
     };
     const auto coarse = [](const QByteArray &c) { return c.left(1); };
+    std::set<QByteArray> lemmaOfText;  // the adjectives among the text's lemmas
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            if (lemmaClass(lemma) == "a")
+                lemmaOfText.insert(lemma);
     std::map<QByteArray, std::map<QByteArray, int>> lemmasOfStem;  // stem/coarse class -> lemma -> words
     std::map<QByteArray, std::set<QByteArray>> classesOfStem;      // stem/coarse class -> fine classes
     const auto stemKey = [&](const QByteArray &word) { return "s:" + snow.find(stemOf[word]); };
     for (const auto &[word, lemmas] : lemmasOf) {
         for (const QByteArray &lemma : lemmas) {
             const QByteArray c = lemmaClass(lemma);
-            addGroup(word, "h:" + lemma);
-            addGroup(word, stemKey(word) + '/' + c);
             ++lemmasOfStem[stemKey(word) + '/' + coarse(c)][lemma];
-            classesOfStem[stemKey(word) + '/' + coarse(c)].insert(c);
+            if (c != "np")
+                classesOfStem[stemKey(word) + '/' + coarse(c)].insert(c);
+        }
+    }
+    for (const auto &[word, lemmas] : lemmasOf) {
+        for (const QByteArray &lemma : lemmas) {
+            const QByteArray c = lemmaClass(lemma);
+            addGroup(word, "h:" + lemma);
+            // A verb's forms are the paradigm's: its stems vary too much (пожать, пожнет).
+            if (c == "v")
+                continue;
+            if (c != "np") {
+                addGroup(word, stemKey(word) + '/' + c);
+                continue;
+            }
+            // Not of the nouns in -ия: братья is брат's, not братия's.
+            bool joined = false;
+            if (const auto nouns = classesOfStem.find(stemKey(word) + "/n"); nouns != classesOfStem.end()) {
+                for (const QByteArray &fine : nouns->second) {
+                    if (fine != "ni") {
+                        addGroup(word, stemKey(word) + '/' + fine);
+                        joined = true;
+                    }
+                }
+            }
+            if (!joined)
+                addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
         }
     }
     for (const auto &[word, lemmas] : lemmasOf) {
@@ -336,13 +383,77 @@ int main(int argc, char **argv)
         const QByteArray ending = wordClass(word, stemOf[word]);
         const QByteArray c = ending == "/v" ? "v" : ending == "/a" ? "a" : "n";
         const QByteArray key = stemKey(word) + '/' + c;
+        // A name goes with the names of its stem alone (Узиил is not of узы).
+        if (words.at(word.toStdString())) {
+            for (const auto &[lemma, count] : lemmasOfStem[key])
+                if (proper.count(lemma))
+                    addGroup(word, "h:" + lemma);
+            continue;
+        }
+        // A short adjective in -н the dictionary lacks: блажен, блаженны (блаженный).
+        if (c == "n") {
+            std::vector<QByteArray> full;
+            if (word.endsWith(f(u"н")))
+                full = {word + f(u"ный"), word + f(u"ый")};
+            for (const char16_t *ending : {u"на", u"но", u"ны"})
+                if (word.endsWith(f(ending)))
+                    full.push_back(word.chopped(1) + f(u"ый"));
+            bool adjective = false;
+            for (const QByteArray &lemma : full) {
+                if (lemmasOfStem[stemKey(word) + "/a"].count(lemma) || lemmaOfText.count(lemma)) {
+                    addGroup(word, "h:" + lemma);
+                    adjective = true;
+                }
+            }
+            if (adjective)
+                continue;
+        }
+        if (c == "v") {
+            for (const auto &[lemma, count] : lemmasOfStem[key])
+                addGroup(word, "h:" + lemma);
+            if (lemmasOfStem[key].empty())
+                addGroup(word, key);
+            continue;
+        }
         const auto known = classesOfStem.find(key);
         if (known == classesOfStem.end()) {
             addGroup(word, key);
             continue;
         }
-        for (const QByteArray &fine : known->second)
+        // A noun's ending in -и and a vowel goes with the nouns in -ия, -ие alone, any other
+        // with the other nouns (имени: имя, not имение).
+        bool joined = false;
+        for (const QByteArray &fine : known->second) {
+            if (c == "n" && (fine == "ni") != (ending == "/i"))
+                continue;
             addGroup(word, stemKey(word) + '/' + fine);
+            joined = true;
+        }
+        if (!joined)
+            addGroup(word, key);
+    }
+
+    // The pronominal adjectives, whose forms the dictionary lists one by one: their
+    // paradigms as the grammar gives them.
+    static const char16_t *const Pronominal[] = {
+        u"весь вся все всего всей всему всем всю всею всеми всех",
+        u"сей сия сие сии сего сему сим сию сиею сими сих",
+        u"этот эта это эти этого этой этому этим эту этою этими этих",
+        u"один одна одно одни одного одной одному одним одну одною одними одних",
+        u"сам сама само сами самого самой самому самим саму самую самою самими самих",
+        u"мой моя мое мои моего моей моему моим мою моею моими моих",
+        u"твой твоя твое твои твоего твоей твоему твоим твою твоею твоими твоих",
+        u"свой своя свое свои своего своей своему своим свою своею своими своих",
+        u"наш наша наше наши нашего нашей нашему нашим нашу нашею нашими наших",
+        u"ваш ваша ваше ваши вашего вашей вашему вашим вашу вашею вашими ваших",
+    };
+    for (const char16_t *row : Pronominal) {
+        const QStringList forms = QString::fromUtf16(row).split(u' ');
+        const QByteArray lemma = f(reinterpret_cast<const char16_t *>(forms.front().utf16()));
+        for (const QString &form : forms)
+            if (isWord(TextFold::fold(form).bytes))
+                addGroup(TextFold::fold(form).bytes, "h:" + lemma);
+        addGroup(lemma, "h:" + lemma);
     }
 
     // Irregular verbs, whose forms the dictionary lists as entries of their own: -йти with
@@ -409,14 +520,27 @@ int main(int argc, char **argv)
             with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ев", u"ям"});
         } else if (name.endsWith(f(u"ия"))) {
             with(name.chopped(1), {u"и", u"ю", u"ей", u"ею"});
-        } else if (last == f(u"а")[0] || last == f(u"я")[0]) {
-            with(name.chopped(1), {u"ы", u"и", u"е", u"у", u"ю", u"ой", u"ою", u"ей", u"ею"});
+        } else if (last == f(u"я")[0]) {
+            with(name.chopped(1), {u"и", u"е", u"ю", u"ей", u"ею"});
+        } else if (last == f(u"а")[0]) {
+            // Ева, Евы, Еве, Еву, Евой; after a hissing or velar consonant и, ей (Иуда, Саша).
+            const char before = name.size() > 1 ? name[name.size() - 2] : 0;
+            with(name.chopped(1), {u"ы", u"е", u"у", u"ой", u"ою"});
+            if (f(u"жшчщцкгх").contains(before))
+                with(name.chopped(1), {u"и", u"ей", u"ею"});
         } else if (last == f(u"ь")[0]) {
-            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ей", u"ям"});
+            // Господь: Господа, Господу; Израиль: Израиля.
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ей", u"ям", u"а", u"у", u"ом"});
         } else if (!isVowel(last)) {
             with(name, {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"ем", u"и", u"ею"});
             if (name.endsWith(f(u"ос")) || name.endsWith(f(u"ус")))
                 with(name.chopped(2), {u"а", u"у", u"ом", u"е"});
+            // A fleeting vowel: Египет, Египта.
+            if (name.size() > 3 && (name[name.size() - 2] == f(u"е")[0] || name[name.size() - 2] == f(u"о")[0]))
+                with(name.chopped(2) + name.back(), {u"а", u"у", u"ом", u"е"});
+            // The peoples in -анин, -янин: мидянин, мидяне, мидян.
+            if (name.endsWith(f(u"анин")) || name.endsWith(f(u"янин")))
+                with(name.chopped(2), {u"е", u"", u"ам", u"ами", u"ах"});
         }
         bool any = false;
         for (const QByteArray &form : forms) {
