@@ -93,9 +93,9 @@ std::size_t common(const Verses &a, const Verses &b)
 // table reaches them now, where they are below the goals of 0.97 (see the README).
 const std::map<QString, std::array<double, 3>> Floors = {
     {QStringLiteral("noun"), {0.98, 0.98, 0.82}},
-    {QStringLiteral("name"), {0.99, 0.97, 0.87}},
-    {QStringLiteral("verb"), {0.86, 0.98, 0.59}},
-    {QStringLiteral("adj"), {0.85, 0.97, 0.67}},
+    {QStringLiteral("name"), {0.99, 0.97, 0.88}},
+    {QStringLiteral("verb"), {0.86, 0.99, 0.58}},
+    {QStringLiteral("adj"), {0.93, 0.98, 0.63}},
 };
 
 QString utf(QByteArrayView folded)
@@ -174,9 +174,28 @@ void FormsOracleTest::againstTheOracle()
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QString kind = line.section(u' ', 0, 0), lemma = line.section(u' ', 1);
-        const auto truthForms = formsOfLemma.find(lemma + QStringLiteral("/") + kind.toUpper());
-        QVERIFY2(truthForms != formsOfLemma.end(), qPrintable(QStringLiteral("the oracle knows ") + line));
-        std::vector<QByteArrayView> truthViews(truthForms->second.begin(), truthForms->second.end());
+        const auto oracle = formsOfLemma.find(lemma + QStringLiteral("/") + kind.toUpper());
+        QVERIFY2(oracle != formsOfLemma.end(), qPrintable(QStringLiteral("the oracle knows ") + line));
+        // A verb with its reflexive forms (вменить, вменится); a name only where it stands
+        // capitalised, another word only where it does not.
+        std::vector<QByteArray> lemmaForms = oracle->second;
+        if (kind == u"verb") {
+            const QString other = lemma.endsWith(u"ся") || lemma.endsWith(u"сь") ? lemma.chopped(2)
+                                                                                 : lemma + QStringLiteral("ся");
+            if (const auto reflexive = formsOfLemma.find(other + QStringLiteral("/VERB"));
+                reflexive != formsOfLemma.end())
+                lemmaForms.insert(lemmaForms.end(), reflexive->second.begin(), reflexive->second.end());
+        }
+        std::vector<QByteArray> kept;
+        for (const QByteArray &form : lemmaForms) {
+            const auto capital = words.capital.find(form.toStdString());
+            if (capital != words.capital.end() && capital->second == (kind == u"name")
+                && std::find(kept.begin(), kept.end(), form) == kept.end())
+                kept.push_back(form);
+        }
+        const auto *truthForms = &kept;
+        QVERIFY2(!kept.empty(), qPrintable(QStringLiteral("the text has forms of ") + line));
+        std::vector<QByteArrayView> truthViews(truthForms->begin(), truthForms->end());
         const Verses truth = unite(words, truthViews);
 
         const QByteArray typed = TextFold::fold(lemma).bytes;
@@ -188,7 +207,7 @@ void FormsOracleTest::againstTheOracle()
         // Every form of the text, typed, finds what the lemma finds.
         bool same = true;
         QString differs;
-        for (const QByteArray &form : truthForms->second) {
+        for (const QByteArray &form : *truthForms) {
             std::vector<QByteArrayView> other;
             table.formsOf(form, other);
             if (unite(words, other) != verses) {
@@ -207,11 +226,11 @@ void FormsOracleTest::againstTheOracle()
         const double recall = truth.empty() ? 1 : double(right) / double(truth.size());
         const double precision = verses.empty() ? 0 : double(right) / double(verses.size());
         QStringList missing, extra;
-        for (const QByteArray &form : truthForms->second)
+        for (const QByteArray &form : *truthForms)
             if (std::find(found.begin(), found.end(), QByteArrayView(form)) == found.end())
                 missing << utf(form);
         for (const QByteArrayView form : found)
-            if (std::find(truthForms->second.begin(), truthForms->second.end(), form) == truthForms->second.end()
+            if (std::find(truthForms->begin(), truthForms->end(), form) == truthForms->end()
                 && words.verses.count(form.toByteArray().toStdString()))
                 extra << utf(form);
         worst.push_back({std::min(recall, precision) - (same ? 0 : 0.001),

@@ -266,7 +266,7 @@ int main(int argc, char **argv)
             const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
             if (!line.isEmpty() && !line.contains(u'/'))
                 bare.insert(word);
-            for (const char16_t *ending : {u"йти", u"ереть", u"ечь"})
+            for (const char16_t *ending : {u"йти", u"ереть", u"ечь", u"зти", u"сти", u"нуть"})
                 if (line.section(u'/', 0, 0).endsWith(QStringView(ending)))
                     infinitives.insert(word);
         }
@@ -490,6 +490,16 @@ int main(int argc, char **argv)
             joinForms(lemma, full,
                       {u"гу", u"жешь", u"жет", u"жем", u"жете", u"гут", u"ги", u"гите", u"гла", u"гло", u"гли"});
             joinForms(lemma, head + f(u"же"), {u"г"});
+        } else if ((lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"сти"))) && lemma.size() > 4) {
+            // вывезти: вывез, вывезли, вывезу; спасти: спас, спасла, спасу.
+            const QByteArray head = lemma.chopped(2);
+            if (!isVowel(head[head.size() - 2]) || lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"асти"))) {
+                joinForms(lemma, head,
+                          {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+            }
+        } else if (lemma.endsWith(f(u"нуть")) && lemma.size() > 5 && !isVowel(lemma[lemma.size() - 5])) {
+            // разверзнуть: разверз, разверзла; воскреснуть: воскрес.
+            joinForms(lemma, lemma.chopped(4), {u"", u"ла", u"ло", u"ли"});
         } else if (lemma.endsWith(f(u"ечь")) && lemma.size() > 3) {
             const QByteArray head = lemma.chopped(3);
             for (const auto &[back, front] : {std::pair{u"г", u"ж"}, std::pair{u"к", u"ч"}}) {
@@ -553,6 +563,33 @@ int main(int argc, char **argv)
             addGroup(name, "n:" + name);
     }
 
+    // The lemmas the text lacks are words of the table too, so that a word typed in its
+    // dictionary form finds its forms (бывать: бывает; конный: конных).
+    std::set<QByteArray> lemmaWords(irregular.begin(), irregular.end());
+    for (const auto &[word, lemmas] : lemmasOf)
+        lemmaWords.insert(lemmas.begin(), lemmas.end());
+    for (const QByteArray &lemma : lemmaWords)
+        if (isRussian(lemma))
+            addGroup(lemma, "h:" + lemma);
+    // A verb with its reflexive forms, which the dictionary makes a lemma of their own:
+    // вменить, вменится; нести, нестись.
+    for (auto &[word, groups] : groupsOf) {
+        std::vector<QByteArray> more;
+        for (const QByteArray &group : groups) {
+            if (!group.startsWith("h:") || lemmaClass(group.sliced(2)) != "v")
+                continue;
+            const QByteArray lemma = group.sliced(2);
+            const bool reflexive = lemma.endsWith(f(u"ся")) || lemma.endsWith(f(u"сь"));
+            const QByteArray base = reflexive ? lemma.chopped(2) : lemma;
+            const QByteArray other = reflexive ? base : base + (base.endsWith(f(u"ти")) ? f(u"сь") : f(u"ся"));
+            if (lemmaWords.count(other))
+                more.push_back("r:" + base);
+        }
+        for (const QByteArray &group : more)
+            if (std::find(groups.begin(), groups.end(), group) == groups.end())
+                groups.push_back(group);
+    }
+
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
@@ -562,19 +599,9 @@ int main(int argc, char **argv)
             entry.groups = groups->second;
         entries.push_back(std::move(entry));
     }
-    // The lemmas the text lacks are words of the table too, so that a word typed in its
-    // dictionary form finds its forms (бывать: бывает; конный: конных).
-    std::map<QByteArray, int> lemmaWords;
-    for (const auto &[word, lemmas] : lemmasOf)
-        for (const QByteArray &lemma : lemmas)
-            ++lemmaWords[lemma];
-    for (const QByteArray &lemma : irregular)
-        ++lemmaWords[lemma];
-    for (const auto &[lemma, count] : lemmaWords) {
-        (void)count;
+    for (const QByteArray &lemma : lemmaWords)
         if (!isWord(lemma) && isRussian(lemma))
-            entries.push_back({lemma, {"h:" + lemma}});
-    }
+            entries.push_back({lemma, groupsOf[lemma]});
     // A word neither in the text nor a lemma is looked up by its Snowball stem: the
     // commonest noun paradigm of that stem's words, or the stem's own group.
     for (const QByteArray &s : stems) {

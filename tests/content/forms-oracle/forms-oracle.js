@@ -1,7 +1,7 @@
 // Test oracle of the word forms: reads words (one a line, as the text writes them), writes each with the
 // lemmas an independent dictionary (OpenCorpora's, through the package "az") gives for it,
-// each with its class: NOUN, NAME, VERB, ADJ, or OWN for participles, gerunds and
-// comparatives (words of their own here). A lemma the dictionary guessed, for a word it
+// each with its class: NOUN, NAME, VERB (with its gerunds), ADJ (with its comparatives), or
+// OWN for participles (words of their own here). A lemma the dictionary guessed, for a word it
 // does not list, is marked with "?". Usage: node forms-oracle.js NODE_MODULES IN OUT
 const fs = require('fs');
 const path = require('path');
@@ -22,9 +22,9 @@ Az.Morph.init(path.join(modules, 'az', 'dicts'), function (err) {
       const pos = String(p.tag.POS);
       let cls = null;
       if (pos === 'NOUN') cls = (p.tag.Name || p.tag.Surn || p.tag.Patr || p.tag.Geox || p.tag.Orgn || /^[А-ЯЁ]/.test(word)) ? 'NAME' : 'NOUN';
-      else if (pos === 'VERB' || pos === 'INFN') cls = 'VERB';
-      else if (pos === 'ADJF' || pos === 'ADJS') cls = 'ADJ';
-      else if (pos === 'PRTF' || pos === 'PRTS' || pos === 'GRND' || pos === 'COMP') cls = 'OWN';
+      else if (pos === 'VERB' || pos === 'INFN' || pos === 'GRND') cls = 'VERB';
+      else if (pos === 'ADJF' || pos === 'ADJS' || pos === 'COMP') cls = 'ADJ';
+      else if (pos === 'PRTF' || pos === 'PRTS') cls = 'OWN';
       if (!cls) continue;
       const lemma = cls === 'OWN' ? word.toLowerCase() : p.normalize().word;
       lemmas.add(lemma.replace(/ё/g, 'е') + '/' + cls + (guessed ? '?' : ''));
