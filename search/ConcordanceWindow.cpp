@@ -5,9 +5,11 @@
 #include "Catalogue.h"
 #include "ConcordanceDelegate.h"
 #include "ConcordanceModel.h"
+#include "ConcordanceSearch.h"
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
+#include "SearchScope.h"
 #include "TForm1.h"
 #include "WindowRole.h"
 
@@ -52,6 +54,17 @@ bool placeOfQuery(const QString &text, Reference &place)
     place = parsed.reference;
     return true;
 }
+// The parts of the query that were not searched, named: ". Не понято: «#», «ИЛИ»".
+QString notUnderstoodNote(const ConcordanceQuery &parsed)
+{
+    if (parsed.notUnderstood.isEmpty())
+        return {};
+    QStringList parts;
+    for (const QString &part : parsed.notUnderstood.mid(0, 5))
+        parts << QStringLiteral("«%1»").arg(part.size() > 30 ? part.left(30) + u'…' : part);
+    return QStringLiteral(". Не понято: %1%2")
+        .arg(parts.join(QStringLiteral(", ")), parsed.notUnderstood.size() > 5 ? QStringLiteral(" и др.") : QString());
+}
 }  // namespace
 
 ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *parent)
@@ -73,7 +86,14 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     scope = new QComboBox(this);
     scope->addItems({QStringLiteral("Вся Библия"), QStringLiteral("Ветхий Завет"), QStringLiteral("Новый Завет"),
                      QStringLiteral("Книга на экране")});
+    // Beside the fixed choices, any books or places, typed as "Перейти к месту" takes them.
+    scope->setEditable(true);
+    scope->setInsertPolicy(QComboBox::NoInsert);
+    scope->lineEdit()->setPlaceholderText(QStringLiteral("Мф–Ин, Рим 1–8, Пс"));
+    scope->setMinimumContentsLength(14);
     scope->setAccessibleName(QStringLiteral("Где искать"));
+    scope->setToolTip(
+        QStringLiteral("Вся Библия, один Завет, книга на экране, или книги и места: «Мф–Ин», «Рим 1–8», «Пс»"));
     summary = new QLabel(this);
     summary->setTextFormat(Qt::PlainText);
     summary->setAccessibleName(QStringLiteral("Итог поиска"));
@@ -169,7 +189,20 @@ void ConcordanceWindow::search()
     ConcordanceOptions options;
     options.allForms = allForms->isChecked();
     options.matchCase = matchCase->isChecked();
-    switch (scope->currentIndex()) {
+    // A fixed choice, or books and places typed in the box.
+    SearchScope typedScope;
+    const int choice = scope->findText(scope->currentText().trimmed(), Qt::MatchFixedString);
+    if (choice < 0) {
+        typedScope = SearchScope::parse(scope->currentText());
+        if (!typedScope.ok()) {
+            model->setResult(m_corpus, {});
+            showBooks();
+            summary->setText(typedScope.error);
+            summary->setAccessibleDescription(typedScope.error);
+            return;
+        }
+    }
+    switch (choice) {
     case OldTestament:
         options.lastBook = OldTestamentBooks;
         break;
@@ -190,12 +223,13 @@ void ConcordanceWindow::search()
     default:
         break;
     }
-    model->setResult(m_corpus, findVerses(*m_corpus, parsed, options));
+    model->setResult(m_corpus, searchQuery(*m_corpus, parsed, options, typedScope.places));
     showBooks();
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
     if (parsed.wordsIgnored)
         line += QStringLiteral(" (учтены только первые %1 слова запроса)").arg(ConcordanceQuery::MaxWords);
+    line += notUnderstoodNote(parsed);
     summary->setText(line);
     summary->setAccessibleDescription(line);
     if (model->rowCount() > 0)

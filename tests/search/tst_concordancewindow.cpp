@@ -181,16 +181,22 @@ private slots:
     void nothingFoundIsSaidInTheSummary_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("no such word") << QStringLiteral("щъщыъы");
-        QTest::newRow("punctuation and digits") << QStringLiteral("12, 34 !");
-        QTest::newRow("a star") << QStringLiteral("*");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no such word") << QStringLiteral("щъщыъы") << QStringLiteral("Ничего не найдено");
+        // What was not searched is named.
+        QTest::newRow("punctuation and digits")
+            << QStringLiteral("12, 34 !") << QStringLiteral("Ничего не найдено. Не понято: «12», «34»");
+        QTest::newRow("a star") << QStringLiteral("*") << QStringLiteral("Ничего не найдено. Не понято: «*»");
+        QTest::newRow("only an exclusion")
+            << QStringLiteral("-щъщыъы") << QStringLiteral("Ничего не найдено. Не понято: «-щъщыъы»");
     }
 
     void nothingFoundIsSaidInTheSummary()
     {
         QFETCH(QString, query);
+        QFETCH(QString, said);
         searchFor(query);
-        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено"));
+        QCOMPARE(window->summary->text(), said);
         QCOMPARE(window->model->rowCount(), 0);
         QCOMPARE(window->books->count(), 0);
         QVERIFY(!QApplication::activeModalWidget());
