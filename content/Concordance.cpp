@@ -390,6 +390,34 @@ ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQ
     return result;
 }
 
+ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,
+                                const ConcordanceTerm &term, const ConcordanceOptions &options)
+{
+    ConcordanceResult kept;
+    std::vector<WordMatcher> words;
+    for (const ConcordanceWord &word : term.words)
+        words.push_back(makeMatcher(word, corpus.forms(), options.allForms));
+    std::vector<BookSearch::Match> matches;
+    for (std::size_t i = 0; i < found.verses.size();) {
+        const int book = found.verses[i].book;
+        const BookSearch search(corpus, book, options.matchCase);
+        for (; i < found.verses.size() && found.verses[i].book == book; ++i) {
+            const ConcordanceHit &hit = found.verses[i];
+            const ConcordanceVerse range = corpus.verse(book, hit.verse);
+            matches.clear();
+            search.findTerm(words, search.toFolded(range.start), search.toFolded(range.end), matches);
+            if (!matches.empty())
+                continue;
+            ConcordanceHit moved = hit;
+            moved.firstMatch = int(kept.matches.size());
+            kept.matches.insert(kept.matches.end(), found.matches.begin() + hit.firstMatch,
+                                found.matches.begin() + hit.firstMatch + hit.matchCount);
+            kept.verses.push_back(moved);
+        }
+    }
+    return kept;
+}
+
 QString russianPlural(int n, const QString &one, const QString &few, const QString &many)
 {
     const int tens = n % 100, units = n % 10;

@@ -79,6 +79,10 @@ struct ConcordanceResult
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
                              const ConcordanceOptions &options);
 
+// The hits of `found` whose verse does not hold the term, looked for in those verses alone.
+ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,
+                                const ConcordanceTerm &term, const ConcordanceOptions &options);
+
 // Russian number agreement: the form for 1 (21, 31…), for 2–4 (22…), for the rest.
 QString russianPlural(int n, const QString &one, const QString &few, const QString &many);
 

@@ -1,5 +1,5 @@
 // Alternatives and exclusions over findVerses: a query of one clause without exclusions is
-// findVerses itself; excluded terms are looked for only in the books that have hits.
+// findVerses itself; excluded terms are looked for only in the verses found.
 #include "ConcordanceSearch.h"
 
 #include <algorithm>
@@ -57,36 +57,6 @@ ConcordanceResult joined(const ConcordanceResult &a, const ConcordanceResult &b)
     return out;
 }
 
-// result less the verses where the term stands.
-ConcordanceResult without(const ConcordanceCorpus &corpus, const ConcordanceResult &result, const ConcordanceTerm &term,
-                          const ConcordanceOptions &options)
-{
-    ConcordanceQuery one;
-    one.blank = false;
-    one.terms.push_back(term);
-    ConcordanceResult out;
-    for (const auto &[book, count] : result.books()) {
-        (void)count;
-        ConcordanceOptions inBook = options;
-        inBook.firstBook = inBook.lastBook = book;
-        const ConcordanceResult excluded = findVerses(corpus, one, inBook);
-        auto e = excluded.verses.begin();
-        for (const ConcordanceHit &hit : result.verses) {
-            if (hit.book != book)
-                continue;
-            while (e != excluded.verses.end() && e->verse < hit.verse)
-                ++e;
-            if (e != excluded.verses.end() && e->verse == hit.verse)
-                continue;
-            ConcordanceHit kept = hit;
-            kept.firstMatch = int(out.matches.size());
-            out.matches.insert(out.matches.end(), result.matches.begin() + hit.firstMatch,
-                               result.matches.begin() + hit.firstMatch + hit.matchCount);
-            out.verses.push_back(kept);
-        }
-    }
-    return out;
-}
 }  // namespace
 
 ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
@@ -111,7 +81,7 @@ ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const Concordance
         for (const int t : clause.without) {
             if (found.verses.empty())
                 break;
-            found = without(corpus, found, query.terms[std::size_t(t)], within);
+            found = versesWithout(corpus, found, query.terms[std::size_t(t)], within);
         }
         result = first ? std::move(found) : joined(result, found);
         first = false;

@@ -4,6 +4,7 @@
 #include "BookTexts.h"
 #include "Catalogue.h"
 #include "Reference.h"
+#include "SearchScope.h"
 #include "VerseMap.h"
 
 #include <QTest>
@@ -290,6 +291,47 @@ private slots:
             QVERIFY2(!parsed.ok(), qPrintable(describe(parsed.reference)));
             QVERIFY2(parsed.error.startsWith(refusal), qPrintable(parsed.error));
         }
+    }
+
+    // The scope of "Поиск по Библии" typed as places are: books, ranges of books, chapters and
+    // verses, several at once; or the message of what is wrong.
+    void searchScope_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("places");  // "book chapter:verse-chapter:verse", or the message's start
+        QTest::newRow("a book") << u"Пс"_qs << u"22 0:0-0:0"_qs;
+        QTest::newRow("books") << u"Мф–Ин"_qs << u"51 0:0-0:0|52 0:0-0:0|53 0:0-0:0|54 0:0-0:0"_qs;
+        QTest::newRow("books by hyphen") << u"Бытие - Исход"_qs << u"1 0:0-0:0|2 0:0-0:0"_qs;
+        QTest::newRow("chapters") << u"Рим 1–8"_qs << u"63 1:0-8:0"_qs;
+        QTest::newRow("verses") << u"Ин 3:16-21"_qs << u"54 3:16-3:21"_qs;
+        QTest::newRow("comma of a verse") << u"Ин 3, 16"_qs << u"54 3:16-3:16"_qs;
+        QTest::newRow("several") << u"Мф–Мк; Откр, Пс 22"_qs << u"51 0:0-0:0|52 0:0-0:0|77 0:0-0:0|22 22:0-22:0"_qs;
+        QTest::newRow("backwards") << u"Ин–Мф"_qs << u"Где искать: не понято «Ин–Мф»."_qs;
+        QTest::newRow("no such book") << u"Щщщ"_qs << u"Где искать: не понято «Щщщ». Нет книги"_qs;
+        QTest::newRow("no such chapter")
+            << u"Ин 22"_qs << u"Где искать: не понято «Ин 22». В книге «Евангелие от Иоанна» 21 глава."_qs;
+        QTest::newRow("words around") << u"см. Ин 3"_qs << u"Где искать: не понято «см. Ин 3»."_qs;
+        QTest::newRow("nothing") << u" ; "_qs << u"Где искать: напишите книги или место"_qs;
+    }
+    void searchScope()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, places);
+        const SearchScope scope = SearchScope::parse(text);
+        if (!scope.ok()) {
+            QVERIFY(scope.places.empty());
+            QVERIFY2(scope.error.startsWith(places), qPrintable(scope.error));
+            return;
+        }
+        QStringList read;
+        for (const ConcordancePlace &p : scope.places)
+            read << QStringLiteral("%1 %2:%3-%4:%5")
+                        .arg(p.book)
+                        .arg(p.chapterFrom)
+                        .arg(p.verseFrom)
+                        .arg(p.chapterTo)
+                        .arg(p.verseTo);
+        QCOMPARE(read.join(u'|'), places);
     }
 
     // Every name of the table, every title, and every short name with a verse and written as

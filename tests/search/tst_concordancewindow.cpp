@@ -124,6 +124,39 @@ private slots:
         QCOMPARE(verse.verse, 9);
     }
 
+    // Books and places typed in the scope box, as "Перейти к месту" takes them; the fixed
+    // choices stay in the list; a scope not understood is said and nothing is searched.
+    void typedScope()
+    {
+        QVERIFY(window->scope->isEditable());
+        QCOMPARE(window->scope->count(), 4);
+        window->scope->setEditText(QStringLiteral("Мф–Ин"));
+        searchFor(QStringLiteral("любовь"));
+        QVERIFY2(window->model->rowCount() > 5, qPrintable(window->summary->text()));
+        for (int i = 0; i < window->model->rowCount(); ++i) {
+            const int book = window->model->index(i).data(ConcordanceModel::BookRole).toInt();
+            QVERIFY2(book >= 51 && book <= 54, qPrintable(QString::number(book)));
+        }
+        window->scope->setEditText(QStringLiteral("Рим 1–8"));
+        searchFor(QStringLiteral("закон ИЛИ благодать"));
+        QVERIFY(window->model->rowCount() > 10);
+        for (int i = 0; i < window->model->rowCount(); ++i) {
+            const QString reference = window->model->index(i).data(ConcordanceModel::ReferenceRole).toString();
+            const int chapter = reference.section(u' ', 1).section(u':', 0, 0).toInt();
+            QVERIFY2(reference.startsWith(u"Рим ") && chapter >= 1 && chapter <= 8, qPrintable(reference));
+        }
+        window->scope->setEditText(QStringLiteral("Щщщ"));
+        searchFor(QStringLiteral("любовь"));
+        QCOMPARE(window->model->rowCount(), 0);
+        QVERIFY(window->summary->text().startsWith(u"Где искать: не понято «Щщщ». Нет книги"));
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
+        searchFor(QStringLiteral("вера -любовь"));
+        const int without = window->model->rowCount();
+        searchFor(QStringLiteral("вера"));
+        QVERIFY(without > 0 && without < window->model->rowCount());
+    }
+
     void doubleClickOpensTheVerse()
     {
         window->scope->setCurrentIndex(ConcordanceWindow::NewTestament);
