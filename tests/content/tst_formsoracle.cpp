@@ -94,7 +94,7 @@ std::size_t common(const Verses &a, const Verses &b)
 const std::map<QString, std::array<double, 3>> Floors = {
     {QStringLiteral("noun"), {0.98, 0.98, 0.82}},
     {QStringLiteral("name"), {0.99, 0.97, 0.88}},
-    {QStringLiteral("verb"), {0.86, 0.99, 0.58}},
+    {QStringLiteral("verb"), {0.92, 0.99, 0.59}},
     {QStringLiteral("adj"), {0.93, 0.98, 0.63}},
 };
 
@@ -180,8 +180,9 @@ void FormsOracleTest::againstTheOracle()
         // capitalised, another word only where it does not.
         std::vector<QByteArray> lemmaForms = oracle->second;
         if (kind == u"verb") {
-            const QString other = lemma.endsWith(u"ся") || lemma.endsWith(u"сь") ? lemma.chopped(2)
-                                                                                 : lemma + QStringLiteral("ся");
+            const QString other = lemma.endsWith(u"ся") || lemma.endsWith(u"сь")
+                                      ? lemma.chopped(2)
+                                      : lemma + (lemma.endsWith(u"ти") ? QStringLiteral("сь") : QStringLiteral("ся"));
             if (const auto reflexive = formsOfLemma.find(other + QStringLiteral("/VERB"));
                 reflexive != formsOfLemma.end())
                 lemmaForms.insert(lemmaForms.end(), reflexive->second.begin(), reflexive->second.end());

@@ -10,11 +10,20 @@
 //   s:<stem>/<class> its Russian Snowball stem (stems that differ by a fleeting vowel,
 //                    отец/отц, by the -ер- of мать, the -ес- of небо or the -ов- of сыновья
 //                    are one; the -мя nouns take the -ен- stem) with the class of its lemma:
-//                    v (verb), a (adjective), ni (noun in -ия, -ие), n (other noun). A word
-//                    without a lemma takes the class its ending shows and joins every lemma
-//                    of that class among the known words of its stem (любовию: любовь);
-//   h:<infinitive>   for the irregular verbs in -йти, -ереть and -чь, their forms by rule
-//                    (вышел, выйдет: выйти; умер, умрет: умереть; сжег, сожжет: сжечь);
+//                    a verb's forms have none (its paradigm is its group), an adjective's
+//                    "a", a noun's its nominative's ending (вол, воля, медь, тесто apart;
+//                    "ni" for -ия, -ие), and the plurals the dictionary lists as lemmas
+//                    (братья, небеса) every noun class of their stem but -ия. A word without
+//                    a lemma takes the class its ending shows and joins every lemma of that
+//                    class among the known words of its stem (любовию: любовь; блажен:
+//                    блаженный); a name, only the names;
+//   h:<infinitive>   for the irregular verbs (-йти, -ереть, -чь, -зти, -сти, -нуть, -ыть,
+//                    -нять, -жать, the first person's alternating consonant), their forms by
+//                    rule where the text has them (вышел, выйдет: выйти; умер, умрет:
+//                    умереть; сжег, сожжет: сжечь; обращу: обратить); быть and the
+//                    pronominal adjectives (весь, сей, мой…) by their paradigms;
+//   r:<verb>         a verb and its reflexive, two lemmas of the dictionary (вменить,
+//                    вменится);
 //   n:<name>         for a word capitalised wherever it stands, its cases by the endings
 //                    of Russian declension, where they stand capitalised too (Иаков,
 //                    Иакова, Иакову; Христос, Христа).
@@ -22,13 +31,15 @@
 // further, so that one ambiguous word (стали: сталь, стать) does not join two families.
 // The lemmas the text lacks are words of the table too, so that the dictionary form finds
 // the forms of the text (бывать: бывает) with no stemmer at run time; another word the text
-// lacks goes by its Snowball stem where the program has the stemmer. Participles, gerunds
-// and comparatives are words of their own, as the dictionary has them. What it gets wrong
+// lacks goes by its Snowball stem where the program has the stemmer. Participles are words
+// of their own; gerunds and comparatives are forms of their verb and adjective, as the
+// dictionary has them. What it gets wrong
 // (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
-// homonyms of one class and stem stay together (воля and вол, будить and буду); the
-// adjectives whose forms the dictionary lists apart (весь: все, всего) and the possessives
-// (Израилев) are missed; short adjectives (блажен) and some alternating stems (льва, лжи)
-// are not joined.
+// homonyms of one class, stem and ending stay together (вера and вереи, лев and левит,
+// ложь and ложе); forms whose stem alternates beyond the rules (льва, лжи), the verbs the
+// dictionary lacks (сокрыть, произрастить), and some short forms (долга, зол) are missed; a
+// word and its forms find the same verses for 60-90 % of the words only, as each form
+// brings the families of every lemma it may have.
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
 #include "TextFold.h"
 #include "WordForms.h"
@@ -266,7 +277,8 @@ int main(int argc, char **argv)
             const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
             if (!line.isEmpty() && !line.contains(u'/'))
                 bare.insert(word);
-            for (const char16_t *ending : {u"йти", u"ереть", u"ечь", u"зти", u"сти", u"нуть"})
+            // Every infinitive: the irregular verbs' rules below pick theirs.
+            for (const char16_t *ending : {u"ть", u"ти", u"чь", u"ться", u"тись", u"чься"})
                 if (line.section(u'/', 0, 0).endsWith(QStringView(ending)))
                     infinitives.insert(word);
         }
@@ -433,7 +445,7 @@ int main(int argc, char **argv)
             addGroup(word, key);
     }
 
-    // The pronominal adjectives, whose forms the dictionary lists one by one: their
+    // The pronominal adjectives, whose forms the dictionary lists one by one, and быть: their
     // paradigms as the grammar gives them.
     static const char16_t *const Pronominal[] = {
         u"весь вся все всего всей всему всем всю всею всеми всех",
@@ -446,6 +458,7 @@ int main(int argc, char **argv)
         u"свой своя свое свои своего своей своему своим свою своею своими своих",
         u"наш наша наше наши нашего нашей нашему нашим нашу нашею нашими наших",
         u"ваш ваша ваше ваши вашего вашей вашему вашим вашу вашею вашими ваших",
+        u"быть был была было были буду будешь будет будем будете будут будь будьте будучи бывши",
     };
     for (const char16_t *row : Pronominal) {
         const QStringList forms = QString::fromUtf16(row).split(u' ');
@@ -458,7 +471,14 @@ int main(int argc, char **argv)
 
     // Irregular verbs, whose forms the dictionary lists as entries of their own: -йти with
     // its -шел, -шла and -йд- (выйти, вышел, выйдет), -ереть with -р- and -ер (умереть, умру,
-    // умер), the -чь verbs with -г-/-ж- and -к-/-ч- (сжечь, сожжет, сжег; беречь, берегу).
+    // умер), the -чь verbs with -г-/-ж- and -к-/-ч- (сжечь, сожжет, сжег; беречь, берегу),
+    // and the others below, each by its rule; a form is joined only where the text has it.
+    // The infinitives of the text as well, where the dictionary lacks them (сокрыть).
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (!capital && isRussian(w) && lemmaClass(w) == "v")
+            infinitives.insert(w);
+    }
     std::set<QByteArray> irregular;  // the infinitives joined so, for the table
     const auto joinForms = [&](const QByteArray &lemma, const QByteArray &head,
                                std::initializer_list<const char16_t *> endings) {
@@ -500,6 +520,46 @@ int main(int argc, char **argv)
         } else if (lemma.endsWith(f(u"нуть")) && lemma.size() > 5 && !isVowel(lemma[lemma.size() - 5])) {
             // разверзнуть: разверз, разверзла; воскреснуть: воскрес.
             joinForms(lemma, lemma.chopped(4), {u"", u"ла", u"ло", u"ли"});
+        } else if (lemma.endsWith(f(u"йтись")) && lemma.size() > 5) {
+            // найтись: нашелся, нашлась, найдется.
+            const QByteArray head = lemma.chopped(5);
+            joinForms(lemma, head, {u"шелся", u"шлась", u"шлось", u"шлись"});
+            joinForms(lemma, head + f(u"йд"), {u"усь", u"ешься", u"ется", u"емся", u"етесь", u"утся"});
+        } else if (lemma.endsWith(f(u"асть")) && lemma.size() > 4) {
+            // класть: кладу, клади; красть: краду.
+            joinForms(lemma, lemma.chopped(3) + f(u"д"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if ((lemma.endsWith(f(u"стись")) || lemma.endsWith(f(u"зтись"))) && lemma.size() > 6) {
+            // разнестись: разнесся, разнеслась, разнесется.
+            joinForms(lemma, lemma.chopped(4),
+                      {u"ся", u"лась", u"лось", u"лись", u"усь", u"ешься", u"ется", u"емся", u"етесь", u"утся"});
+        } else if (lemma.endsWith(f(u"ыть")) && lemma.size() > 4) {
+            // сокрыть: сокрою, сокроет, сокрой.
+            joinForms(lemma, lemma.chopped(3) + f(u"о"), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте"});
+        } else if (lemma.endsWith(f(u"нять")) && lemma.size() > 4) {
+            // поднять: подниму; снять: сниму; занять: займу; взять: возьму.
+            const QByteArray head = lemma.chopped(4);
+            const std::initializer_list<const char16_t *> future = {u"у",   u"ешь", u"ет", u"ем",
+                                                                    u"ете", u"ут",  u"и",  u"ите"};
+            if (head.isEmpty() || !isVowel(head.back()))
+                joinForms(lemma, head + f(u"ним"), future);
+            else
+                joinForms(lemma, head + f(u"йм"), future);
+            if (head == f(u"при"))
+                joinForms(lemma, head + f(u"м"), future);
+        } else if (lemma.endsWith(f(u"зять"))) {
+            joinForms(lemma, lemma.chopped(4) + f(u"озьм"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if (lemma.endsWith(f(u"жать")) && lemma.size() > 5) {
+            // пожать: пожну, пожнет.
+            joinForms(lemma, lemma.chopped(3) + f(u"н"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if (lemma.endsWith(f(u"ить")) && lemma.size() > 4) {
+            // The first person's alternating consonant: обратить, обращу; судить, сужу.
+            const QByteArray head = lemma.chopped(3);
+            for (const auto &[from, to] :
+                 {std::pair{u"ст", u"щ"}, std::pair{u"т", u"щ"}, std::pair{u"т", u"ч"}, std::pair{u"д", u"ж"},
+                  std::pair{u"д", u"жд"}, std::pair{u"с", u"ш"}, std::pair{u"з", u"ж"}, std::pair{u"б", u"бл"},
+                  std::pair{u"п", u"пл"}, std::pair{u"в", u"вл"}, std::pair{u"м", u"мл"}})
+                if (head.endsWith(f(from)))
+                    joinForms(lemma, head.chopped(f(from).size()) + f(to), {u"у"});
         } else if (lemma.endsWith(f(u"ечь")) && lemma.size() > 3) {
             const QByteArray head = lemma.chopped(3);
             for (const auto &[back, front] : {std::pair{u"г", u"ж"}, std::pair{u"к", u"ч"}}) {
