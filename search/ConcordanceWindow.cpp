@@ -92,6 +92,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     scope->lineEdit()->setPlaceholderText(QStringLiteral("Мф–Ин, Рим 1–8, Пс"));
     scope->setMinimumContentsLength(14);
     scope->setAccessibleName(QStringLiteral("Где искать"));
+    scope->lineEdit()->setAccessibleName(scope->accessibleName());
     scope->setToolTip(
         QStringLiteral("Вся Библия, один Завет, книга на экране, или книги и места: «Мф–Ин», «Рим 1–8», «Пс»"));
     summary = new QLabel(this);

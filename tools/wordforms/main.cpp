@@ -407,6 +407,8 @@ int main(int argc, char **argv)
             std::vector<QByteArray> full;
             if (word.endsWith(f(u"н")))
                 full = {word + f(u"ный"), word + f(u"ый")};
+            if (word.endsWith(f(u"ен")) && word.size() > 4)
+                full.push_back(word.chopped(2) + f(u"ный"));  // повинен: повинный
             for (const char16_t *ending : {u"на", u"но", u"ны"})
                 if (word.endsWith(f(ending)))
                     full.push_back(word.chopped(1) + f(u"ый"));
