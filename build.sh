@@ -46,6 +46,14 @@ apt_update_once() {
     UPDATED=1
 }
 
+# node and npm, which install and run the dictionary the word forms are checked against:
+# Debian's, unless a node with its npm is there already (a node of another source would
+# conflict with Debian's npm).
+install_node() {
+    command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 && return 0
+    install_missing nodejs npm
+}
+
 install_missing() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -145,6 +153,7 @@ run)
 test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     install_clang_runtime
+    install_node
     start=$(date +%s)
     echo "== build and test"
     build "$BUILD_DIR" -DTARVEL_WERROR=ON -DBUILD_TESTING=ON

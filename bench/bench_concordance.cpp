@@ -1,7 +1,8 @@
 // Concordance figures ("Поиск по Библии"), side by side in interleaved rounds, each from
 // the query to the model filled and the first screen of rows painted, in the real window:
 // bible_search_rare_ms ("Патмос"), bible_search_common_ms ("Господь"), bible_search_forms_ms
-// ("любовь", all forms), bible_search_phrase_ms ("в начале"); bible_search_first_ms: the
+// ("любовь", all forms), bible_search_phrase_ms ("в начале"), bible_search_or_ms ("вера ИЛИ
+// любовь"), bible_search_not_ms ("вера -любовь"); bible_search_first_ms: the
 // first search of a run, which reads the books' verses; bible_search_and_peak_rss_mb: the
 // program's peak resident size after a search for "и" (nearly every verse);
 // concordance_data_mb: the folded texts and word forms carried in the program.
@@ -59,7 +60,9 @@ static bench::Register concordanceFigures("concordance", [] {
     } queries[] = {{"bible_search_rare_ms", QStringLiteral("Патмос")},
                    {"bible_search_common_ms", QStringLiteral("Господь")},
                    {"bible_search_forms_ms", QStringLiteral("любовь")},
-                   {"bible_search_phrase_ms", QStringLiteral("\"в начале\"")}};
+                   {"bible_search_phrase_ms", QStringLiteral("\"в начале\"")},
+                   {"bible_search_or_ms", QStringLiteral("вера ИЛИ любовь")},
+                   {"bible_search_not_ms", QStringLiteral("вера -любовь")}};
     std::vector<std::vector<double>> times(std::size(queries));
     for (int round = 0; round < 15; ++round)
         for (std::size_t q = 0; q < std::size(queries); ++q)

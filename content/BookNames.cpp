@@ -47,7 +47,9 @@ bool isOrdinalWord(QStringView word, int &value)
         const char16_t *stem;
         int value;
     } Ordinals[] = {{u"перв", 1}, {u"втор", 2}, {u"трет", 3}, {u"четверт", 4}};
-    static const char16_t *const Endings[] = {u"ая", u"ое", u"ой", u"ый", u"ья", u"ье", u"ий"};
+    // Every case of the three genders: "Первое", "в Первом", "Первой книги", "Третьего".
+    static const char16_t *const Endings[] = {u"ая", u"ое", u"ой", u"ый",   u"ья",   u"ье",  u"ий",  u"ого", u"ому",
+                                              u"ом", u"ую", u"ым", u"ьего", u"ьему", u"ьем", u"ьей", u"ью",  u"ьим"};
     for (const auto &ordinal : Ordinals) {
         const QStringView stem(ordinal.stem);
         if (!word.startsWith(stem))
@@ -200,6 +202,84 @@ BookNameMatch fromCandidates(const std::vector<const NameKey *> &found, bool exa
     return match;
 }
 
+// The words of the titles in the cases references use, as the title has them: "в Послании",
+// "Откровения", "Плача Иеремии", "Песни песней", "2 Маккавейской".
+const struct
+{
+    const char16_t *form;
+    const char16_t *word;
+} CaseForms[] = {
+    {u"послания", u"послание"},
+    {u"послании", u"послание"},
+    {u"посланию", u"послание"},
+    {u"посланием", u"послание"},
+    {u"евангелия", u"евангелие"},
+    {u"евангелии", u"евангелие"},
+    {u"евангелию", u"евангелие"},
+    {u"откровения", u"откровение"},
+    {u"откровении", u"откровение"},
+    {u"откровению", u"откровение"},
+    {u"откровением", u"откровение"},
+    {u"деяний", u"деяния"},
+    {u"деяниях", u"деяния"},
+    {u"деяниям", u"деяния"},
+    {u"плача", u"плач"},
+    {u"плаче", u"плач"},
+    {u"песни", u"песнь"},
+    {u"песне", u"песнь"},
+    {u"притчей", u"притчи"},
+    {u"притчах", u"притчи"},
+    {u"притчам", u"притчи"},
+    {u"премудрости", u"премудрость"},
+    {u"молитвы", u"молитва"},
+    {u"молитве", u"молитва"},
+    {u"маккавейской", u"маккавейская"},
+    {u"маккавейскую", u"маккавейская"},
+    {u"псалтири", u"псалтирь"},
+    {u"псалтыри", u"псалтирь"},
+    {u"псалтырь", u"псалтирь"},
+};
+
+// Words a reference may carry around a book's name that name nothing themselves: "книга",
+// "пророка", "святого апостола", "соборное", "в" before a name in the prepositional.
+const char16_t *const CarriedWords[] = {
+    u"книга",    u"книги",     u"книге",    u"книгу",     u"книгой",   u"пророка",   u"святого",   u"святых",
+    u"апостола", u"апостолов", u"соборное", u"соборного", u"соборном", u"соборному", u"богослова", u"евангелиста",
+};
+
+bool isCarriedWord(QStringView word)
+{
+    for (const char16_t *carried : CarriedWords) {
+        if (word == QStringView(carried))
+            return true;
+    }
+    return false;
+}
+
+// Each word of a folded name as the table writes it: case forms of the titles' words made
+// nominative, carried words dropped, a leading "в" or "во" dropped.
+QString wordsAsWritten(const QString &folded)
+{
+    const QStringList words = folded.split(u' ', Qt::SkipEmptyParts);
+    QStringList kept;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &word = words[i];
+        if (i == 0 && words.size() > 1 && (word == u"в" || word == u"во"))
+            continue;
+        if (isCarriedWord(word) && words.size() > 1)
+            continue;
+        QString written = word;
+        for (const auto &form : CaseForms) {
+            if (word == QStringView(form.form)) {
+                written = QString::fromUtf16(form.word);
+                break;
+            }
+        }
+        kept << written;
+    }
+    return kept.join(u' ');
+}
+
 int editDistance(QStringView a, QStringView b)
 {
     std::vector<int> row(size_t(b.size()) + 1);
@@ -242,6 +322,7 @@ QString FoldBookName(QStringView name)
     }
     while (folded.endsWith(u' ') || folded.endsWith(u'-'))
         folded.chop(1);
+    folded = wordsAsWritten(folded);
     // A leading ordinal as its digit, and a blank after it: "1кор", "I Кор", "1-е Кор".
     qsizetype firstEnd = folded.indexOf(u' ');
     if (firstEnd < 0)
@@ -257,6 +338,45 @@ QString FoldBookName(QStringView name)
     // Hyphens left inside words are blanks too.
     folded.replace(u'-', u' ');
     return folded.simplified();
+}
+
+bool IsCarriedWord(QStringView word)
+{
+    if (word.size() > MaxWord)
+        return false;
+    const QString folded = word.toString().toLower().replace(u'ё', u'е');
+    if (isCarriedWord(folded))
+        return true;
+    static const char16_t *const Others[] = {u"от",        u"к",        u"в",        u"во",          u"павла",
+                                             u"послание",  u"послания", u"послании", u"евангелие",   u"евангелия",
+                                             u"евангелии", u"святое",   u"святом",   u"апостольские"};
+    for (const char16_t *other : Others) {
+        if (folded == QStringView(other))
+            return true;
+    }
+    return false;
+}
+
+bool LooksLikeNameWord(QStringView word)
+{
+    constexpr qsizetype Letters = 4;
+    if (word.size() < Letters || word.size() > MaxWord)
+        return false;
+    int ordinal = 0;
+    if (isOrdinalWord(word.toString().toLower().replace(u'ё', u'е'), ordinal))
+        return true;
+    const QString start = word.left(Letters).toString().toLower().replace(u'ё', u'е');
+    static const QStringList starts = [] {
+        QStringList all;
+        for (const NameKey &name : nameKeys()) {
+            for (const QString &part : name.key.split(u' ')) {
+                if (part.size() >= Letters && !all.contains(part.left(Letters)))
+                    all << part.left(Letters);
+            }
+        }
+        return all;
+    }();
+    return starts.contains(start);
 }
 
 QString ShortName(int book)

@@ -33,6 +33,15 @@ BookNameMatch FindBookByName(QStringView typed);
 // Up to count books whose names come nearest to a typed name that names none, nearest first.
 QList<int> NearestBooks(QStringView typed, int count);
 
+// Whether a typed word is one a reference may carry beside a book's name without naming
+// anything itself: "книга", "пророка", "от", "святого", "апостола", "послание"…
+bool IsCarriedWord(QStringView word);
+
+// Whether a typed word begins as a word of some book's name does (its first four letters),
+// or is an ordinal ("Первое"): a name it stands before is then not the whole of what the
+// reader wrote.
+bool LooksLikeNameWord(QStringView word);
+
 // The folded form in which names are compared (exposed for the tests).
 QString FoldBookName(QStringView name);
 

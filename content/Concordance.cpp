@@ -87,10 +87,39 @@ QByteArrayView commonStart(QByteArrayView a, QByteArrayView b)
     return a.first(n);
 }
 
+// Whether a word of the text fits a word typed with "?" (any one letter), and a closing "*"
+// (any ending).
+bool fitsPattern(const ConcordanceWord &word, QByteArrayView found)
+{
+    const QByteArrayView pattern = word.folded;
+    if (word.prefix ? found.size() < pattern.size() : found.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '?' ? !TextFold::isLetter(static_cast<unsigned char>(found[i])) : pattern[i] != found[i])
+            return false;
+    }
+    return true;
+}
+
 WordMatcher makeMatcher(const ConcordanceWord &word, const WordForms &forms, bool allForms)
 {
     WordMatcher m;
     m.word = &word;
+    if (word.pattern) {
+        // Found through its longest run of letters, wherever it stands in the word.
+        QByteArrayView anchor;
+        for (qsizetype i = 0; i < word.folded.size();) {
+            qsizetype e = i;
+            while (e < word.folded.size() && word.folded[e] != '?')
+                ++e;
+            if (e - i > anchor.size())
+                anchor = QByteArrayView(word.folded).sliced(i, e - i);
+            i = e + 1;
+        }
+        m.clusters.push_back({anchor, anchor, {}});
+        m.anchorLength = int(anchor.size());
+        return m;
+    }
     if (word.prefix) {
         m.clusters.push_back({word.folded, word.folded, {}});
         m.anchorLength = int(word.folded.size());
@@ -151,13 +180,20 @@ public:
                 const void *hit = findBytes(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
                 if (!hit)
                     break;
-                const int at = int(static_cast<const unsigned char *>(hit) - base);
+                int at = int(static_cast<const unsigned char *>(hit) - base);
                 p = at + 1;
-                if (at > 0 && TextFold::isLetter(base[at - 1]))
+                if (words[k].word->pattern) {
+                    // The anchor may stand inside the word: the word is taken whole, once.
+                    while (at > 0 && TextFold::isLetter(base[at - 1]))
+                        --at;
+                } else if (at > 0 && TextFold::isLetter(base[at - 1])) {
                     continue;
+                }
                 int end = at + n;
                 while (end < bytes.size() && TextFold::isLetter(base[end]))
                     ++end;
+                if (words[k].word->pattern)
+                    p = std::max(p, end);
                 if (!wordMatches(words[k], cluster, at, end))
                     continue;
                 int first = at, last = end;
@@ -193,14 +229,17 @@ private:
     {
         const int n = std::min<int>(end - start, int(word.shown.size()));
         for (int i = 0; i < n; ++i)
-            if (!TextFold::sameCase(text[folded.toOriginal(start + i)], word.shown[i]))
+            if (word.shown[i] != u'?' && !TextFold::sameCase(text[folded.toOriginal(start + i)], word.shown[i]))
                 return false;
         return true;
     }
 
     bool wordMatches(const WordMatcher &m, const Cluster &cluster, int start, int end) const
     {
-        if (!m.word->prefix) {
+        if (m.word->pattern) {
+            if (!fitsPattern(*m.word, bytes.sliced(start, end - start)))
+                return false;
+        } else if (!m.word->prefix) {
             const QByteArrayView found = bytes.sliced(start, end - start);
             if (std::find(cluster.forms.begin(), cluster.forms.end(), found) == cluster.forms.end())
                 return false;
@@ -212,7 +251,10 @@ private:
     bool anyFormMatches(const WordMatcher &m, int start, int end) const
     {
         const QByteArrayView found = bytes.sliced(start, end - start);
-        if (m.word->prefix) {
+        if (m.word->pattern) {
+            if (!fitsPattern(*m.word, found))
+                return false;
+        } else if (m.word->prefix) {
             if (!found.startsWith(m.word->folded))
                 return false;
         } else if (!std::binary_search(m.forms.begin(), m.forms.end(), found)) {
@@ -347,6 +389,34 @@ ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQ
         }
     }
     return result;
+}
+
+ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,
+                                const ConcordanceTerm &term, const ConcordanceOptions &options)
+{
+    ConcordanceResult kept;
+    std::vector<WordMatcher> words;
+    for (const ConcordanceWord &word : term.words)
+        words.push_back(makeMatcher(word, corpus.forms(), options.allForms));
+    std::vector<BookSearch::Match> matches;
+    for (std::size_t i = 0; i < found.verses.size();) {
+        const int book = found.verses[i].book;
+        const BookSearch search(corpus, book, options.matchCase);
+        for (; i < found.verses.size() && found.verses[i].book == book; ++i) {
+            const ConcordanceHit &hit = found.verses[i];
+            const ConcordanceVerse range = corpus.verse(book, hit.verse);
+            matches.clear();
+            search.findTerm(words, search.toFolded(range.start), search.toFolded(range.end), matches);
+            if (!matches.empty())
+                continue;
+            ConcordanceHit moved = hit;
+            moved.firstMatch = int(kept.matches.size());
+            kept.matches.insert(kept.matches.end(), found.matches.begin() + hit.firstMatch,
+                                found.matches.begin() + hit.firstMatch + hit.matchCount);
+            kept.verses.push_back(moved);
+        }
+    }
+    return kept;
 }
 
 QString concordanceSummary(int verses, int books)

@@ -79,5 +79,9 @@ struct ConcordanceResult
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
                              const ConcordanceOptions &options);
 
+// The hits of `found` whose verse does not hold the term, looked for in those verses alone.
+ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,
+                                const ConcordanceTerm &term, const ConcordanceOptions &options);
+
 // The summary line: "Найдено: 159 стихов в 41 книге", "Ничего не найдено".
 QString concordanceSummary(int verses, int books);

@@ -274,9 +274,20 @@ private:
             const QStringView name = span(starts[i], k);
             found[i] = FindBookByName(name);
         }
-        // FindBookByName gives whole names before beginnings; the longest name wins.
+        // FindBookByName gives whole names before beginnings; the longest name wins, and only
+        // where what stands before it is no part of a name the reader meant.
         for (size_t i = starts.size(); i-- > 0;) {
             if (found[i].book > 0) {
+                const size_t before = partOfNameBefore(starts, i);
+                if (before != 0) {
+                    // Named from the farthest word of the would-be name.
+                    size_t first = before;
+                    while (first + 1 < starts.size() && namePartAt(starts[first + 1]))
+                        ++first;
+                    if (m_firstError.isEmpty())
+                        m_firstError = unknownName(span(starts[first], k));
+                    return false;
+                }
                 match = found[i];
                 nameStart = m_tokens[starts[i]].start;
                 return true;
@@ -292,6 +303,33 @@ private:
                                                           : ambiguousName(name, found[nearest].books);
         }
         return false;
+    }
+
+    // The first token before the name that begins at starts[i] that looks like a part of
+    // a book's name (a word like a name's word, or an ordinal), past the words a reference
+    // may carry ("книга", "пророка", "святого"…); 0 when an unrelated word or nothing stands
+    // there ("см. Ин 3:16"). "Откровения Иоанна" is not "Иоанна", nor "4 Ин" "Ин".
+    size_t partOfNameBefore(const std::vector<size_t> &starts, size_t i) const
+    {
+        for (size_t j = i + 1; j < starts.size(); ++j) {
+            const Token &token = m_tokens[starts[j]];
+            if (token.kind == Token::Number)
+                return j;
+            const QStringView word = m_text.mid(token.start, token.end - token.start);
+            if (IsCarriedWord(word))
+                continue;
+            return LooksLikeNameWord(word) ? j : 0;
+        }
+        return 0;
+    }
+
+    bool namePartAt(size_t t) const
+    {
+        const Token &token = m_tokens[t];
+        if (token.kind == Token::Number)
+            return true;
+        const QStringView word = m_text.mid(token.start, token.end - token.start);
+        return IsCarriedWord(word) || LooksLikeNameWord(word);
     }
 
     QStringView span(size_t from, size_t to) const

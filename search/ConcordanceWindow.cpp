@@ -6,12 +6,14 @@
 #include "Catalogue.h"
 #include "ConcordanceDelegate.h"
 #include "ConcordanceModel.h"
+#include "ConcordanceSearch.h"
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
 #include "SlavonicCorpus.h"
 #include "RowListAccessible.h"
 #include "RussianText.h"
+#include "SearchScope.h"
 #include "TForm1.h"
 #include "WindowRole.h"
 
@@ -57,6 +59,17 @@ bool placeOfQuery(const QString &text, Reference &place)
     place = parsed.reference;
     return true;
 }
+// The parts of the query that were not searched, named: ". Не понято: «#», «ИЛИ»".
+QString notUnderstoodNote(const ConcordanceQuery &parsed)
+{
+    if (parsed.notUnderstood.isEmpty())
+        return {};
+    QStringList parts;
+    for (const QString &part : parsed.notUnderstood.mid(0, 5))
+        parts << QStringLiteral("«%1»").arg(part.size() > 30 ? part.left(30) + u'…' : part);
+    return QStringLiteral(". Не понято: %1%2")
+        .arg(parts.join(QStringLiteral(", ")), parsed.notUnderstood.size() > 5 ? QStringLiteral(" и др.") : QString());
+}
 }  // namespace
 
 ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *parent)
@@ -81,6 +94,11 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     scope = new QComboBox(this);
     scope->addItems({QStringLiteral("Вся Библия"), QStringLiteral("Ветхий Завет"), QStringLiteral("Новый Завет"),
                      QStringLiteral("Книга на экране")});
+    // Beside the fixed choices, any books or places, typed as "Перейти к месту" takes them.
+    scope->setEditable(true);
+    scope->setInsertPolicy(QComboBox::NoInsert);
+    scope->lineEdit()->setPlaceholderText(QStringLiteral("Мф–Ин, Рим 1–8, Пс"));
+    scope->setMinimumContentsLength(14);
     scope->setAccessibleName(QStringLiteral("Где искать"));
     texts = new QComboBox(this);
     texts->addItems({QStringLiteral("Синодальный"), QStringLiteral("Церковнославянский"), QStringLiteral("Оба")});
@@ -89,6 +107,9 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     // by the label it is labelled by).
     scopeLabel = new QLabel(QStringLiteral("Где искать:"), this);
     scopeLabel->setBuddy(scope);
+    scope->lineEdit()->setAccessibleName(scope->accessibleName());
+    scope->setToolTip(
+        QStringLiteral("Вся Библия, один Завет, книга на экране, или книги и места: «Мф–Ин», «Рим 1–8», «Пс»"));
     summary = new QLabel(this);
     summary->setTextFormat(Qt::PlainText);
     // A long summary breaks its line rather than widen the window past a small screen.
@@ -237,7 +258,19 @@ void ConcordanceWindow::search()
     ConcordanceOptions options;
     options.allForms = allForms->isChecked();
     options.matchCase = matchCase->isChecked();
-    switch (scope->currentIndex()) {
+    // A fixed choice, or books and places typed in the box.
+    SearchScope typedScope;
+    const int choice = scope->findText(scope->currentText().trimmed(), Qt::MatchFixedString);
+    if (choice < 0) {
+        typedScope = SearchScope::parse(scope->currentText());
+        if (!typedScope.ok()) {
+            model->setResult(corpus, {});
+            showBooks();
+            setSummary(typedScope.error);
+            return;
+        }
+    }
+    switch (choice) {
     case OldTestament:
         options.lastBook = OldTestamentBooks;
         break;
@@ -258,18 +291,32 @@ void ConcordanceWindow::search()
     default:
         break;
     }
+    // Places typed in the scope name the catalogue's books: in the Church Slavonic text's
+    // corpus, the same books through its own numbers.
+    std::vector<ConcordancePlace> places = typedScope.places;
+    if (other && !places.empty()) {
+        std::vector<ConcordancePlace> mapped;
+        for (const ConcordancePlace &place : places)
+            for (int book = other->corpusFirst(place.book); book <= other->corpusLast(place.book); ++book) {
+                ConcordancePlace inCorpus = place;
+                inCorpus.book = book;
+                mapped.push_back(inCorpus);
+            }
+        places = std::move(mapped);
+    }
     if (other) {
         options.firstBook = other->corpusFirst(options.firstBook);
         if (options.lastBook > 0)
             options.lastBook = other->corpusLast(options.lastBook);
     }
-    model->setResult(corpus, findVerses(*corpus, parsed, options));
+    model->setResult(corpus, searchQuery(*corpus, parsed, options, places));
     showBooks();
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
     if (parsed.wordsIgnored)
         line += QStringLiteral(" (учтены только первые %1 запроса)")
                     .arg(RussianText::count(ConcordanceQuery::MaxWords, u"слово", u"слова", u"слов"));
+    line += notUnderstoodNote(parsed);
     setSummary(line);
     if (model->rowCount() > 0)
         results->setCurrentIndex(model->index(0));

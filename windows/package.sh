@@ -68,6 +68,8 @@ done
 
 # The licence with Windows' line ends, marked as UTF-8 for the installer and Notepad.
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$here/../LICENSE"; } > "$stage/LICENSE.txt"
+# Whose data the program carries and under what terms (the word forms: hunspell-ru's).
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' "$here/../resources/copyright"; } > "$stage/COPYRIGHT.txt"
 
 # The zip: one folder named like the package.
 (cd "$out" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$name.zip" -@)

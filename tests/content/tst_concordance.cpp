@@ -2,6 +2,7 @@
 // table's look-ups and the summary's Russian number forms.
 #include "Concordance.h"
 #include "ConcordanceQuery.h"
+#include "ConcordanceSearch.h"
 #include "TextFold.h"
 #include "WordForms.h"
 
@@ -110,6 +111,10 @@ private slots:
     void parser_data();
     void parser();
     void manyWordsAreCutAtOnce();
+    void operators_data();
+    void operators();
+    void alternativesAndExclusions_data();
+    void alternativesAndExclusions();
     void formTable();
     void damagedFormTableIsEmpty();
     void summary_data();
@@ -250,6 +255,129 @@ void ConcordanceTest::parser()
     }
     QCOMPARE(shown.join(u'|'), terms);
     QCOMPARE(parsed.blank, blank);
+}
+
+namespace {
+QString termShown(const ConcordanceTerm &term)
+{
+    QStringList words;
+    for (const ConcordanceWord &word : term.words)
+        words << QString::fromUtf8(TextFold::toUtf8(word.folded)) + QLatin1String(word.prefix ? "*" : "");
+    return term.phrase ? u'"' + words.join(u' ') + u'"' : words.join(u' ');
+}
+}  // namespace
+
+// The operators as the alternatives they make, and what is named as not understood.
+void ConcordanceTest::operators_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("clauses");  // each clause's terms, "-" before an excluded one; "|" between
+    QTest::addColumn<QString>("notUnderstood");
+    QTest::newRow("words") << u"вера любовь"_qs << u"вера любовь"_qs << u""_qs;
+    QTest::newRow("ИЛИ") << u"вера ИЛИ любовь"_qs << u"вера | любовь"_qs << u""_qs;
+    QTest::newRow("OR") << u"вера OR любовь"_qs << u"вера | любовь"_qs << u""_qs;
+    QTest::newRow("bar") << u"вера|любовь"_qs << u"вера | любовь"_qs << u""_qs;
+    QTest::newRow("или in small letters is a word") << u"вера или любовь"_qs << u"вера или любовь"_qs << u""_qs;
+    QTest::newRow("minus and plus") << u"+вера -любовь"_qs << u"вера -любовь"_qs << u""_qs;
+    QTest::newRow("НЕ") << u"вера НЕ любовь"_qs << u"вера -любовь"_qs << u""_qs;
+    QTest::newRow("NOT") << u"вера NOT любовь"_qs << u"вера -любовь"_qs << u""_qs;
+    QTest::newRow("не in small letters is a word") << u"вера не любовь"_qs << u"вера не любовь"_qs << u""_qs;
+    QTest::newRow("AND") << u"вера AND любовь"_qs << u"вера любовь"_qs << u""_qs;
+    QTest::newRow("brackets") << u"(вера ИЛИ надежда) любовь"_qs << u"вера любовь | надежда любовь"_qs << u""_qs;
+    QTest::newRow("excluded brackets") << u"вера -(любовь надежда)"_qs << u"вера -любовь | вера -надежда"_qs << u""_qs;
+    QTest::newRow("excluded alternatives") << u"вера НЕ (любовь | надежда)"_qs << u"вера -любовь -надежда"_qs << u""_qs;
+    QTest::newRow("phrase or word") << u"\"в начале\" ИЛИ слово"_qs << u"\"в начале\" | слово"_qs << u""_qs;
+    QTest::newRow("operators inside quotes are words")
+        << u"\"вера ИЛИ любовь\""_qs << u"\"вера или любовь\""_qs << u""_qs;
+    QTest::newRow("one letter") << u"л?бовь"_qs << u"л?бовь"_qs << u""_qs;
+    QTest::newRow("one letter and a prefix") << u"?юб*"_qs << u"?юб*"_qs << u""_qs;
+    QTest::newRow("hyphenated word") << u"кто-то"_qs << u"кто-то"_qs << u""_qs;
+    QTest::newRow("dash between words") << u"слово — слово"_qs << u"слово слово"_qs << u""_qs;
+    QTest::newRow("ИЛИ at the end") << u"вера ИЛИ"_qs << u"вера"_qs << u"ИЛИ"_qs;
+    QTest::newRow("ИЛИ at the start") << u"| вера"_qs << u"вера"_qs << u"|"_qs;
+    QTest::newRow("НЕ at the end") << u"вера НЕ"_qs << u"вера"_qs << u"НЕ"_qs;
+    QTest::newRow("unclosed bracket") << u"(вера"_qs << u"вера"_qs << u"("_qs;
+    QTest::newRow("stray bracket") << u"вера)"_qs << u"вера"_qs << u")"_qs;
+    QTest::newRow("empty brackets") << u"вера ()"_qs << u"вера"_qs << u"()"_qs;
+    QTest::newRow("symbols and digits") << u"вера # любовь 7 @@"_qs << u"вера любовь"_qs << u"#|7|@@"_qs;
+    QTest::newRow("a minus alone") << u"вера - любовь"_qs << u"вера любовь"_qs << u"-"_qs;
+    QTest::newRow("only an exclusion") << u"-вера"_qs << u""_qs << u"-вера"_qs;
+    QTest::newRow("no letter to look for") << u"вера ???"_qs << u"вера"_qs << u"???"_qs;
+    QTest::newRow("a word and its exclusion") << u"вера -вера"_qs << u"вера -вера"_qs << u""_qs;
+    QString many, sixteen;
+    for (int i = 0; i < 20; ++i) {
+        const QString word = QString(QChar(u'а' + i)) + u"а"_qs;
+        many += (i ? u" | "_qs : QString()) + word;
+        if (i < ConcordanceQuery::MaxClauses)
+            sixteen += (i ? u" | "_qs : QString()) + word;
+    }
+    QTest::newRow("too many alternatives") << many << sixteen << u"вариантов ИЛИ больше 16"_qs;
+}
+
+void ConcordanceTest::operators()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, clauses);
+    QFETCH(QString, notUnderstood);
+    const ConcordanceQuery parsed = ConcordanceQuery::parse(query);
+    QStringList shown;
+    for (const ConcordanceQuery::Clause &clause : parsed.clauses) {
+        QStringList terms;
+        for (const int t : clause.with)
+            terms << termShown(parsed.terms[std::size_t(t)]);
+        for (const int t : clause.without)
+            terms << u'-' + termShown(parsed.terms[std::size_t(t)]);
+        shown << terms.join(u' ');
+    }
+    QCOMPARE(shown.join(QStringLiteral(" | ")), clauses);
+    QCOMPARE(parsed.notUnderstood.join(u'|'), notUnderstood);
+}
+
+// The whole query on the made-up books: alternatives, exclusions, "?", and places.
+void ConcordanceTest::alternativesAndExclusions_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("scope");  // "chapterFrom:verseFrom-chapterTo:verseTo" of book 1, or empty
+    QTest::addColumn<QStringList>("verses");
+    QTest::newRow("ИЛИ") << u"начале ИЛИ любовь"_qs << QString() << QStringList{"1:1", "2:1", "2:2", "2:3"};
+    QTest::newRow("bar") << u"слово | ель"_qs << QString() << QStringList{"1:1", "1:2", "1:3", "1:6", "2:3"};
+    QTest::newRow("minus") << u"слово -начале"_qs << QString() << QStringList{"1:2", "1:6"};
+    QTest::newRow("НЕ") << u"слово НЕ начале"_qs << QString() << QStringList{"1:2", "1:6"};
+    QTest::newRow("excluded alternatives") << u"было НЕ (слово ИЛИ начало)"_qs << QString() << QStringList{};
+    QTest::newRow("brackets") << u"(в ИЛИ у) Бога"_qs << QString() << QStringList{"1:1"};
+    QTest::newRow("one letter") << u"сл?во"_qs << QString() << QStringList{"1:1", "1:2", "2:3"};
+    QTest::newRow("first letter") << u"?лово"_qs << QString() << QStringList{"1:1", "1:2", "2:3"};
+    QTest::newRow("last letter") << u"бог?"_qs << QString() << QStringList{"1:1", "1:5"};
+    QTest::newRow("one letter and a prefix") << u"бог?*"_qs << QString() << QStringList{"1:1", "1:5", "1:6"};
+    QTest::newRow("phrase or word") << u"\"в начале\" ИЛИ ель"_qs << QString() << QStringList{"1:1", "1:3", "2:3"};
+    QTest::newRow("in a phrase") << u"\"в нач?ле\""_qs << QString() << QStringList{"1:1", "2:3"};
+    QTest::newRow("only an exclusion") << u"-слово"_qs << QString() << QStringList{};
+    QTest::newRow("verses of a place") << u"слово"_qs << u"1:2-1:6"_qs << QStringList{"1:2", "1:6"};
+    QTest::newRow("alternatives in a place") << u"слово ИЛИ ель"_qs << u"1:2-1:3"_qs << QStringList{"1:2", "1:3"};
+}
+
+void ConcordanceTest::alternativesAndExclusions()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, scope);
+    QFETCH(QStringList, verses);
+    std::vector<ConcordancePlace> places;
+    if (!scope.isEmpty()) {
+        const QStringList ends = scope.split(u'-');
+        places.push_back({1, ends[0].section(u':', 0, 0).toInt(), ends[0].section(u':', 1).toInt(),
+                          ends[1].section(u':', 0, 0).toInt(), ends[1].section(u':', 1).toInt()});
+    }
+    const ConcordanceResult result = searchQuery(corpus(), ConcordanceQuery::parse(query), {}, places);
+    QCOMPARE(found(result), verses);
+    // The matches of each verse stand in it, in order.
+    for (const ConcordanceHit &hit : result.verses) {
+        const ConcordanceVerse v = corpus().verse(hit.book, hit.verse);
+        QVERIFY(hit.matchCount > 0);
+        for (int i = 0; i < hit.matchCount; ++i) {
+            const auto [start, end] = result.matches[std::size_t(hit.firstMatch + i)];
+            QVERIFY(start >= v.start && end <= v.end && start < end);
+        }
+    }
 }
 
 void ConcordanceTest::manyWordsAreCutAtOnce()

@@ -4,6 +4,7 @@
 #include "BookTexts.h"
 #include "Catalogue.h"
 #include "Reference.h"
+#include "SearchScope.h"
 #include "VerseMap.h"
 
 #include <QTest>
@@ -180,6 +181,165 @@ private slots:
         const ReferenceParse parsed = ParseReference(text);
         QVERIFY2(!parsed.ok(), qPrintable(describe(parsed.reference)));
         QCOMPARE(parsed.error, message);
+    }
+
+    // The names in the cases references use, and names not wholly recognised: each reads as
+    // its own book, or is refused naming the nearest books, never as a book of one of its words.
+    void caseForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Reference>("expected");
+        QTest::addColumn<QString>("refusal");  // the start of the message, for a refused name
+        QTest::newRow("Исаии 53:5") << u"Исаии 53:5"_qs << ref(28, 53, 5) << QString();
+        QTest::newRow("Исайи 53:5") << u"Исайи 53:5"_qs << ref(28, 53, 5) << QString();
+        QTest::newRow("Книга пророка Исаии 53:5") << u"Книга пророка Исаии 53:5"_qs << ref(28, 53, 5) << QString();
+        QTest::newRow("у пророка Исаии 53:5") << u"у пророка Исаии 53:5"_qs << ref(28, 53, 5) << QString();
+        QTest::newRow("Псалтири 22:1") << u"Псалтири 22:1"_qs << ref(22, 22, 1) << QString();
+        QTest::newRow("Псалтыри 22:1") << u"Псалтыри 22:1"_qs << ref(22, 22, 1) << QString();
+        QTest::newRow("Псалом 22") << u"Псалом 22"_qs << ref(22, 22, 0) << QString();
+        QTest::newRow("Второзакония 6:4") << u"Второзакония 6:4"_qs << ref(5, 6, 4) << QString();
+        QTest::newRow("Деяний 2:1") << u"Деяний 2:1"_qs << ref(55, 2, 1) << QString();
+        QTest::newRow("Деяний святых апостолов 2:1") << u"Деяний святых апостолов 2:1"_qs << ref(55, 2, 1) << QString();
+        QTest::newRow("в Деяниях апостолов 2:1") << u"в Деяниях апостолов 2:1"_qs << ref(55, 2, 1) << QString();
+        QTest::newRow("Притчей 3:5") << u"Притчей 3:5"_qs << ref(23, 3, 5) << QString();
+        QTest::newRow("Притчей Соломоновых 3:5") << u"Притчей Соломоновых 3:5"_qs << ref(23, 3, 5) << QString();
+        QTest::newRow("Откровения 21:1") << u"Откровения 21:1"_qs << ref(77, 21, 1) << QString();
+        QTest::newRow("Откровения Иоанна 1:3") << u"Откровения Иоанна 1:3"_qs << ref(77, 1, 3) << QString();
+        QTest::newRow("в Откровении Иоанна 1:3") << u"в Откровении Иоанна 1:3"_qs << ref(77, 1, 3) << QString();
+        QTest::newRow("Откровение Иоанна Богослова 1:1")
+            << u"Откровение Иоанна Богослова 1:1"_qs << ref(77, 1, 1) << QString();
+        QTest::newRow("Откр. Иоанна 1:1") << u"Откр. Иоанна 1:1"_qs << ref(77, 1, 1) << QString();
+        QTest::newRow("Апокалипсис 1:1") << u"Апокалипсис 1:1"_qs << ref(77, 1, 1) << QString();
+        QTest::newRow("Апокалипсис Иоанна 1:1") << u"Апокалипсис Иоанна 1:1"_qs << ref(77, 1, 1) << QString();
+        QTest::newRow("Апокалипсиса 22:21") << u"Апокалипсиса 22:21"_qs << ref(77, 22, 21) << QString();
+        QTest::newRow("Песни песней 1:1") << u"Песни песней 1:1"_qs << ref(25, 1, 1) << QString();
+        QTest::newRow("Песнь песней Соломона 2:1") << u"Песнь песней Соломона 2:1"_qs << ref(25, 2, 1) << QString();
+        QTest::newRow("Плача Иеремии 3:22") << u"Плача Иеремии 3:22"_qs << ref(30, 3, 22) << QString();
+        QTest::newRow("в Плаче Иеремии 3:22") << u"в Плаче Иеремии 3:22"_qs << ref(30, 3, 22) << QString();
+        QTest::newRow("Послания Иеремии 1:1") << u"Послания Иеремии 1:1"_qs << ref(31, 1, 1) << QString();
+        QTest::newRow("в Послании Иеремии 5") << u"в Послании Иеремии 5"_qs << ref(31, 1, 5) << QString();
+        QTest::newRow("1 Маккавейской 1:1") << u"1 Маккавейской 1:1"_qs << ref(47, 1, 1) << QString();
+        QTest::newRow("2 Маккавейской 7:1") << u"2 Маккавейской 7:1"_qs << ref(48, 7, 1) << QString();
+        QTest::newRow("Третьей книги Маккавейской 1:1")
+            << u"Третьей книги Маккавейской 1:1"_qs << ref(49, 1, 1) << QString();
+        QTest::newRow("Второй книги Маккавейской 7:1")
+            << u"Второй книги Маккавейской 7:1"_qs << ref(48, 7, 1) << QString();
+        QTest::newRow("Первое соборное послание Иоанна 4:8")
+            << u"Первое соборное послание Иоанна 4:8"_qs << ref(59, 4, 8) << QString();
+        QTest::newRow("в Первом послании Иоанна 4:8")
+            << u"в Первом послании Иоанна 4:8"_qs << ref(59, 4, 8) << QString();
+        QTest::newRow("Первого послания Иоанна 4:8") << u"Первого послания Иоанна 4:8"_qs << ref(59, 4, 8) << QString();
+        QTest::newRow("во Втором послании Петра 3:8")
+            << u"во Втором послании Петра 3:8"_qs << ref(58, 3, 8) << QString();
+        QTest::newRow("Первое соборное послание Петра 1:3")
+            << u"Первое соборное послание Петра 1:3"_qs << ref(57, 1, 3) << QString();
+        QTest::newRow("Третьего послания Иоанна 4") << u"Третьего послания Иоанна 4"_qs << ref(61, 1, 4) << QString();
+        QTest::newRow("Соборное послание Иакова 1:5")
+            << u"Соборное послание Иакова 1:5"_qs << ref(56, 1, 5) << QString();
+        QTest::newRow("Послания Иакова 1:5") << u"Послания Иакова 1:5"_qs << ref(56, 1, 5) << QString();
+        QTest::newRow("Иакова 1:5") << u"Иакова 1:5"_qs << ref(56, 1, 5) << QString();
+        QTest::newRow("Послание святого апостола Павла к Римлянам 8:28")
+            << u"Послание святого апостола Павла к Римлянам 8:28"_qs << ref(63, 8, 28) << QString();
+        QTest::newRow("в Послании к Римлянам 8:28") << u"в Послании к Римлянам 8:28"_qs << ref(63, 8, 28) << QString();
+        QTest::newRow("Первого послания к Коринфянам 13:4")
+            << u"Первого послания к Коринфянам 13:4"_qs << ref(64, 13, 4) << QString();
+        QTest::newRow("во Втором послании к Коринфянам 5:17")
+            << u"во Втором послании к Коринфянам 5:17"_qs << ref(65, 5, 17) << QString();
+        QTest::newRow("Евангелия от Матфея 5:3") << u"Евангелия от Матфея 5:3"_qs << ref(51, 5, 3) << QString();
+        QTest::newRow("в Евангелии от Иоанна 3:16") << u"в Евангелии от Иоанна 3:16"_qs << ref(54, 3, 16) << QString();
+        QTest::newRow("от Луки 2:1") << u"от Луки 2:1"_qs << ref(53, 2, 1) << QString();
+        QTest::newRow("Иоанна 3:16") << u"Иоанна 3:16"_qs << ref(54, 3, 16) << QString();
+        QTest::newRow("Книга Ин 3:16") << u"Книга Ин 3:16"_qs << ref(54, 3, 16) << QString();
+        QTest::newRow("Книги Бытия 1:1") << u"Книги Бытия 1:1"_qs << ref(1, 1, 1) << QString();
+        QTest::newRow("Бытия 1:1") << u"Бытия 1:1"_qs << ref(1, 1, 1) << QString();
+        QTest::newRow("в Книге Иова 1:1") << u"в Книге Иова 1:1"_qs << ref(21, 1, 1) << QString();
+        QTest::newRow("Первой книги Царств 3:1") << u"Первой книги Царств 3:1"_qs << ref(9, 3, 1) << QString();
+        QTest::newRow("в Четвёртой книге Царств 2:11")
+            << u"в Четвёртой книге Царств 2:11"_qs << ref(12, 2, 11) << QString();
+        QTest::newRow("Второй книги Паралипоменон 7:14")
+            << u"Второй книги Паралипоменон 7:14"_qs << ref(14, 7, 14) << QString();
+        QTest::newRow("Книги Премудрости Соломона 1:1")
+            << u"Книги Премудрости Соломона 1:1"_qs << ref(26, 1, 1) << QString();
+        QTest::newRow("Премудрости Иисуса сына Сирахова 1:1")
+            << u"Премудрости Иисуса сына Сирахова 1:1"_qs << ref(27, 1, 1) << QString();
+        QTest::newRow("Книги пророка Иеремии 1:1") << u"Книги пророка Иеремии 1:1"_qs << ref(29, 1, 1) << QString();
+        QTest::newRow("Иезекииля 37:1") << u"Иезекииля 37:1"_qs << ref(33, 37, 1) << QString();
+        QTest::newRow("Книги Есфири 1:1") << u"Книги Есфири 1:1"_qs << ref(20, 1, 1) << QString();
+        QTest::newRow("Первой книги Ездры 1:1") << u"Первой книги Ездры 1:1"_qs << ref(15, 1, 1) << QString();
+        QTest::newRow("Книга Судей израилевых 2:1") << u"Книга Судей израилевых 2:1"_qs << ref(7, 2, 1) << QString();
+        QTest::newRow("Левита 19:18") << u"Левита 19:18"_qs << ref(3, 19, 18) << QString();
+        QTest::newRow("Молитвы Манассии 5") << u"Молитвы Манассии 5"_qs << ref(14, 37, 5) << QString();
+        QTest::newRow("Откравения Иоанна 1:3")
+            << u"Откравения Иоанна 1:3"_qs << Reference() << u"Нет книги «Откравения Иоанна»."_qs;
+        QTest::newRow("Плачь Иеремии 3:22")
+            << u"Плачь Иеремии 3:22"_qs << Reference() << u"Нет книги «Плачь Иеремии»."_qs;
+        QTest::newRow("Посланье Иеремии 1:1")
+            << u"Посланье Иеремии 1:1"_qs << Reference() << u"Нет книги «Посланье Иеремии»."_qs;
+        QTest::newRow("Первое посланье Иоанна 4:8")
+            << u"Первое посланье Иоанна 4:8"_qs << Reference() << u"Нет книги «Первое посланье Иоанна»."_qs;
+        QTest::newRow("4 Ин 1:1") << u"4 Ин 1:1"_qs << Reference() << u"Нет книги «4 Ин»."_qs;
+        QTest::newRow("Маккавейской 1:1") << u"Маккавейской 1:1"_qs << Reference() << u"Нет книги «Маккавейской»."_qs;
+        QTest::newRow("Апокалипсец Иоанна 1:1")
+            << u"Апокалипсец Иоанна 1:1"_qs << Reference() << u"Нет книги «Апокалипсец Иоанна»."_qs;
+        QTest::newRow("Евангелие от Иоана 1:1")
+            << u"Евангелие от Иоана 1:1"_qs << Reference() << u"Нет книги «Иоана»."_qs;
+        QTest::newRow("Деянья Иоанна 1:1")
+            << u"Деянья Иоанна 1:1"_qs << Reference() << u"Нет книги «Деянья Иоанна»."_qs;
+    }
+    void caseForms()
+    {
+        QFETCH(QString, text);
+        QFETCH(Reference, expected);
+        QFETCH(QString, refusal);
+        const ReferenceParse parsed = ParseReference(text);
+        if (refusal.isEmpty()) {
+            QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+            QCOMPARE(describe(parsed.reference), describe(expected));
+        } else {
+            QVERIFY2(!parsed.ok(), qPrintable(describe(parsed.reference)));
+            QVERIFY2(parsed.error.startsWith(refusal), qPrintable(parsed.error));
+        }
+    }
+
+    // The scope of "Поиск по Библии" typed as places are: books, ranges of books, chapters and
+    // verses, several at once; or the message of what is wrong.
+    void searchScope_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("places");  // "book chapter:verse-chapter:verse", or the message's start
+        QTest::newRow("a book") << u"Пс"_qs << u"22 0:0-0:0"_qs;
+        QTest::newRow("books") << u"Мф–Ин"_qs << u"51 0:0-0:0|52 0:0-0:0|53 0:0-0:0|54 0:0-0:0"_qs;
+        QTest::newRow("books by hyphen") << u"Бытие - Исход"_qs << u"1 0:0-0:0|2 0:0-0:0"_qs;
+        QTest::newRow("chapters") << u"Рим 1–8"_qs << u"63 1:0-8:0"_qs;
+        QTest::newRow("verses") << u"Ин 3:16-21"_qs << u"54 3:16-3:21"_qs;
+        QTest::newRow("comma of a verse") << u"Ин 3, 16"_qs << u"54 3:16-3:16"_qs;
+        QTest::newRow("several") << u"Мф–Мк; Откр, Пс 22"_qs << u"51 0:0-0:0|52 0:0-0:0|77 0:0-0:0|22 22:0-22:0"_qs;
+        QTest::newRow("backwards") << u"Ин–Мф"_qs << u"Где искать: не понято «Ин–Мф»."_qs;
+        QTest::newRow("no such book") << u"Щщщ"_qs << u"Где искать: не понято «Щщщ». Нет книги"_qs;
+        QTest::newRow("no such chapter")
+            << u"Ин 22"_qs << u"Где искать: не понято «Ин 22». В книге «Евангелие от Иоанна» 21 глава."_qs;
+        QTest::newRow("words around") << u"см. Ин 3"_qs << u"Где искать: не понято «см. Ин 3»."_qs;
+        QTest::newRow("nothing") << u" ; "_qs << u"Где искать: напишите книги или место"_qs;
+    }
+    void searchScope()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, places);
+        const SearchScope scope = SearchScope::parse(text);
+        if (!scope.ok()) {
+            QVERIFY(scope.places.empty());
+            QVERIFY2(scope.error.startsWith(places), qPrintable(scope.error));
+            return;
+        }
+        QStringList read;
+        for (const ConcordancePlace &p : scope.places)
+            read << QStringLiteral("%1 %2:%3-%4:%5")
+                        .arg(p.book)
+                        .arg(p.chapterFrom)
+                        .arg(p.verseFrom)
+                        .arg(p.chapterTo)
+                        .arg(p.verseTo);
+        QCOMPARE(read.join(u'|'), places);
     }
 
     // Every name of the table, every title, and every short name with a verse and written as

@@ -13,6 +13,8 @@ class WordFormsTest : public QObject
 private slots:
     void nounsWithTheirCaseForms();
     void aWordNotInTheTextGoesByItsStem();
+    void faults_data();
+    void faults();
 };
 
 namespace {
@@ -148,6 +150,51 @@ void WordFormsTest::aWordNotInTheTextGoesByItsStem()
         hits += truth.count({hit.book, hit.verse});
     QCOMPARE(hits, truth.size());
     QCOMPARE(result.verses.size(), truth.size());
+}
+
+// Words typed in their dictionary form, irregular verbs, names, and words that share only
+// letters: each finds the forms it must, and none of another word.
+void WordFormsTest::faults_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("forms");   // each must be among its forms
+    QTest::addColumn<QString>("others");  // none may be
+    QTest::newRow("бывать") << u"бывать"_qs << u"бывает бывало бывают"_qs << u""_qs;
+    QTest::newRow("конный") << u"конный"_qs << u"конных конные"_qs << u"конь коня"_qs;
+    QTest::newRow("выйти") << u"выйти"_qs << u"вышел вышли выйдет"_qs << u""_qs;
+    QTest::newRow("вышел") << u"вышел"_qs << u"выйти вышли выйдет"_qs << u""_qs;
+    QTest::newRow("умереть") << u"умереть"_qs << u"умер умерли умрет умрешь"_qs << u""_qs;
+    QTest::newRow("сжечь") << u"сжечь"_qs << u"сожжет сжег сожгли"_qs << u""_qs;
+    QTest::newRow("пройти") << u"пройти"_qs << u"прошел прошли пройдет"_qs << u""_qs;
+    QTest::newRow("Иаков") << u"иаков"_qs << u"иакова иакову иаковом"_qs << u""_qs;
+    QTest::newRow("Авраам") << u"авраам"_qs << u"авраама аврааму авраамом"_qs << u""_qs;
+    QTest::newRow("Христос") << u"христос"_qs << u"христа христу христом"_qs << u""_qs;
+    QTest::newRow("Христа") << u"христа"_qs << u"христос христу христом"_qs << u""_qs;
+    QTest::newRow("воля") << u"воля"_qs << u"воли волю"_qs << u"вол вола волов"_qs;
+    QTest::newRow("медь") << u"медь"_qs << u"меди медью"_qs << u"мед меда"_qs;
+    QTest::newRow("тесто") << u"тесто"_qs << u"теста тестом"_qs << u"тесть тестя"_qs;
+    QTest::newRow("будить") << u"будить"_qs << u"будите будят"_qs << u"буду будем"_qs;
+    QTest::newRow("блаженный") << u"блаженный"_qs << u"блажен блаженны блаженных"_qs << u""_qs;
+    QTest::newRow("идти") << u"идти"_qs << u"иду идет шел шли"_qs << u"идей"_qs;
+    QTest::newRow("весь") << u"весь"_qs << u"все всего всех"_qs << u""_qs;
+    QTest::newRow("вера") << u"вера"_qs << u"веры веру верою"_qs << u"верен верующим"_qs;
+}
+
+void WordFormsTest::faults()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, forms);
+    QFETCH(QString, others);
+    std::vector<QByteArrayView> found;
+    BibleCorpus::instance().forms().formsOf(TextFold::fold(typed).bytes, found);
+    const auto has = [&found](const QString &word) {
+        const QByteArray folded = TextFold::fold(word).bytes;
+        return std::find(found.begin(), found.end(), QByteArrayView(folded)) != found.end();
+    };
+    for (const QString &form : forms.split(u' ', Qt::SkipEmptyParts))
+        QVERIFY2(has(form), qPrintable(form));
+    for (const QString &other : others.split(u' ', Qt::SkipEmptyParts))
+        QVERIFY2(!has(other), qPrintable(other));
 }
 
 QTEST_MAIN(WordFormsTest)

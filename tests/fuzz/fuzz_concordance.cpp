@@ -1,10 +1,13 @@
 // libFuzzer target: any text given to the concordance's query parser becomes at most 64
-// words, each of letters (and inner hyphens) with one typed character per folded one; the
-// query searched in a small made-up book lists verses in order with matches inside them.
+// words, each of letters (and inner hyphens, and "?" in a pattern) with one typed character
+// per folded one, and at most 16 alternatives each looking for some of its terms; the query
+// searched in a small made-up book (whole, or in a few verses) lists verses in order with
+// matches inside them.
 // The same bytes read as a word-form table are either a table or none. Nothing else may
 // happen.
 #include "Concordance.h"
 #include "ConcordanceQuery.h"
+#include "ConcordanceSearch.h"
 #include "TextFold.h"
 #include "WordForms.h"
 
@@ -73,17 +76,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 || word.folded.back() == '-')
                 std::abort();
             for (const char c : word.folded)
-                if (c != '-' && !TextFold::isLetter(static_cast<unsigned char>(c)))
+                if (c != '-' && !(c == '?' && word.pattern) && !TextFold::isLetter(static_cast<unsigned char>(c)))
                     std::abort();
         }
     }
-    if (words > std::size_t(ConcordanceQuery::MaxWords) || (query.blank && !query.terms.empty()))
+    if (words > std::size_t(ConcordanceQuery::MaxWords) || (query.blank && !query.terms.empty())
+        || query.clauses.size() > std::size_t(ConcordanceQuery::MaxClauses))
         std::abort();
+    // Every alternative looks for some term, and names only terms there are.
+    for (const ConcordanceQuery::Clause &clause : query.clauses) {
+        if (clause.with.empty())
+            std::abort();
+        for (const std::vector<int> *list : {&clause.with, &clause.without})
+            for (const int t : *list)
+                if (t < 0 || t >= int(query.terms.size()))
+                    std::abort();
+    }
     for (const bool forms : {true, false}) {
         ConcordanceOptions options;
         options.allForms = forms;
         options.matchCase = size % 2 == 1;
-        const ConcordanceResult result = findVerses(book, query, options);
+        const ConcordanceResult result = size % 3 == 0 ? findVerses(book, query, options)
+                                                       : searchQuery(book, query, options, {{1, 1, 2, 1, 3}});
         int last = -1;
         for (const ConcordanceHit &hit : result.verses) {
             if (hit.verse <= last || hit.matchCount < 1)

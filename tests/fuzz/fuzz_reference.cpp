@@ -1,8 +1,10 @@
-// libFuzzer target: any text given to the reference parser either reads as a place that
-// exists or gives a message; a place read is written back in the short form, reads again as
-// the same place and has text positions in its book. Nothing else may happen.
+// libFuzzer target: any text given to the reference parser (and read as a search scope)
+// either reads as a place that exists or gives a message; a place read is written back in
+// the short form, reads again as the same place and has text positions in its book.
+// Nothing else may happen.
 #include "BookNames.h"
 #include "Reference.h"
+#include "SearchScope.h"
 
 #include <QGuiApplication>
 
@@ -25,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     (void)FindBookByName(text);
+    // A search scope is books that exist, or a message.
+    const SearchScope scope = SearchScope::parse(text);
+    if (scope.ok() == scope.places.empty())
+        std::abort();
+    for (const ConcordancePlace &place : scope.places)
+        if (place.book < 1 || place.book > 77)
+            std::abort();
     const ReferenceParse parsed = ParseReference(text);
     if (!parsed.ok()) {
         // A message, and no place with it.

@@ -194,6 +194,39 @@ private slots:
         QCOMPARE(Form1->r->selStart(), map.at(map.find(1, 1)).start);  // the Synodal verse is the place
     }
 
+    // Books and places typed in the scope box, as "Перейти к месту" takes them; the fixed
+    // choices stay in the list; a scope not understood is said and nothing is searched.
+    void typedScope()
+    {
+        QVERIFY(window->scope->isEditable());
+        QCOMPARE(window->scope->count(), 4);
+        window->scope->setEditText(QStringLiteral("Мф–Ин"));
+        searchFor(QStringLiteral("любовь"));
+        QVERIFY2(window->model->rowCount() > 5, qPrintable(window->summary->text()));
+        for (int i = 0; i < window->model->rowCount(); ++i) {
+            const int book = window->model->index(i).data(ConcordanceModel::BookRole).toInt();
+            QVERIFY2(book >= 51 && book <= 54, qPrintable(QString::number(book)));
+        }
+        window->scope->setEditText(QStringLiteral("Рим 1–8"));
+        searchFor(QStringLiteral("закон ИЛИ благодать"));
+        QVERIFY(window->model->rowCount() > 10);
+        for (int i = 0; i < window->model->rowCount(); ++i) {
+            const QString reference = window->model->index(i).data(ConcordanceModel::ReferenceRole).toString();
+            const int chapter = reference.section(u' ', 1).section(u':', 0, 0).toInt();
+            QVERIFY2(reference.startsWith(u"Рим ") && chapter >= 1 && chapter <= 8, qPrintable(reference));
+        }
+        window->scope->setEditText(QStringLiteral("Щщщ"));
+        searchFor(QStringLiteral("любовь"));
+        QCOMPARE(window->model->rowCount(), 0);
+        QVERIFY(window->summary->text().startsWith(u"Где искать: не понято «Щщщ». Нет книги"));
+        window->scope->setCurrentIndex(ConcordanceWindow::WholeBible);
+        QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
+        searchFor(QStringLiteral("вера -любовь"));
+        const int without = window->model->rowCount();
+        searchFor(QStringLiteral("вера"));
+        QVERIFY(without > 0 && without < window->model->rowCount());
+    }
+
     void doubleClickOpensTheVerse()
     {
         window->scope->setCurrentIndex(ConcordanceWindow::NewTestament);
@@ -253,16 +286,22 @@ private slots:
     void nothingFoundIsSaidInTheSummary_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("no such word") << QStringLiteral("щъщыъы");
-        QTest::newRow("punctuation and digits") << QStringLiteral("12, 34 !");
-        QTest::newRow("a star") << QStringLiteral("*");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no such word") << QStringLiteral("щъщыъы") << QStringLiteral("Ничего не найдено");
+        // What was not searched is named.
+        QTest::newRow("punctuation and digits")
+            << QStringLiteral("12, 34 !") << QStringLiteral("Ничего не найдено. Не понято: «12», «34»");
+        QTest::newRow("a star") << QStringLiteral("*") << QStringLiteral("Ничего не найдено. Не понято: «*»");
+        QTest::newRow("only an exclusion")
+            << QStringLiteral("-щъщыъы") << QStringLiteral("Ничего не найдено. Не понято: «-щъщыъы»");
     }
 
     void nothingFoundIsSaidInTheSummary()
     {
         QFETCH(QString, query);
+        QFETCH(QString, said);
         searchFor(query);
-        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено"));
+        QCOMPARE(window->summary->text(), said);
         QCOMPARE(window->model->rowCount(), 0);
         QCOMPARE(window->books->count(), 0);
         QVERIFY(!QApplication::activeModalWidget());

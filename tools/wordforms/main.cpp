@@ -3,23 +3,43 @@
 // one another).
 //
 // Grouping: every distinct word (a run of letters, folded) gets the groups
-//   s:<stem>   its Russian Snowball stem, where stems that differ only by a fleeting vowel
-//              (любов/любв, отец/отц, церков/церкв, день -> ден/дн; not when the short stem
-//              is a word of its own: город/горд), by the -ер- of мать/дочь (мат/матер), by
-//              the -ес- of небо/небеса or the -ов- of сын/сыновья are one group; the -мя
-//              nouns take the stem of their other forms (имя, имена -> имен). Within a stem,
-//              a verb's forms (what the stemmer took off is a verb's ending, or every
-//              dictionary stem of the word is a verb), an adjective's and those of the nouns
-//              in -ия/-ие/-ий each have a group of their own (брат/брать, камень/каменный,
-//              брат/братия);
-//   h:<lemma>  each dictionary stem hunspell gives for it (дня -> день, отца -> отец).
+//   h:<lemma>        each lemma hunspell-ru gives for it (the dictionary entries whose
+//                    paradigm, the entry expanded by its affix flags, holds the word);
+//                    entries of one word alone (the dictionary lists irregular forms so:
+//                    любви, матери, вышел) count as no lemma;
+//   s:<stem>/<class> its Russian Snowball stem (stems that differ by a fleeting vowel,
+//                    отец/отц, by the -ер- of мать, the -ес- of небо or the -ов- of сыновья
+//                    are one; the -мя nouns take the -ен- stem) with the class of its lemma:
+//                    a verb's forms have none (its paradigm is its group), an adjective's
+//                    "a", a noun's its nominative's ending (вол, воля, медь, тесто apart;
+//                    "ni" for -ия, -ие), and the plurals the dictionary lists as lemmas
+//                    (братья, небеса) every noun class of their stem but -ия. A word without
+//                    a lemma takes the class its ending shows and joins every lemma of that
+//                    class among the known words of its stem (любовию: любовь; блажен:
+//                    блаженный); a name, only the names;
+//   h:<infinitive>   for the irregular verbs (-йти, -ереть, -чь, -зти, -сти, -нуть, -ыть,
+//                    -нять, -жать, the first person's alternating consonant), their forms by
+//                    rule where the text has them (вышел, выйдет: выйти; умер, умрет:
+//                    умереть; сжег, сожжет: сжечь; обращу: обратить); быть and the
+//                    pronominal adjectives (весь, сей, мой…) by their paradigms;
+//   r:<verb>         a verb and its reflexive, two lemmas of the dictionary (вменить,
+//                    вменится);
+//   n:<name>         for a word capitalised wherever it stands, its cases by the endings
+//                    of Russian declension, where they stand capitalised too (Иаков,
+//                    Иакова, Иакову; Христос, Христа).
 // Two words are forms of one another when they share a group; groups are not chained
 // further, so that one ambiguous word (стали: сталь, стать) does not join two families.
-// What it gets wrong: homonyms that share a stem and an ending class stay together (дом
-// takes домой; жена takes жених; имя takes именно; путь takes путы), and forms whose stem
-// alternates a consonant are missed (отче for отец). On thirty nouns with hand-written case
-// forms (tests/content/tst_wordforms.cpp) it finds 99.9 % of their verses, 99.6 % of what
-// it lists holds one of the forms.
+// The lemmas the text lacks are words of the table too, so that the dictionary form finds
+// the forms of the text (бывать: бывает) with no stemmer at run time; another word the text
+// lacks goes by its Snowball stem where the program has the stemmer. Participles are words
+// of their own; gerunds and comparatives are forms of their verb and adjective, as the
+// dictionary has them. What it gets wrong
+// (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
+// homonyms of one class, stem and ending stay together (вера and вереи, лев and левит,
+// ложь and ложе); forms whose stem alternates beyond the rules (льва, лжи), the verbs the
+// dictionary lacks (сокрыть, произрастить), and some short forms (долга, зол) are missed; a
+// word and its forms find the same verses for 60-90 % of the words only, as each form
+// brings the families of every lemma it may have.
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
 #include "TextFold.h"
 #include "WordForms.h"
@@ -164,24 +184,6 @@ int main(int argc, char **argv)
     }
 
     Hunspell dictionary(aff.toLocal8Bit().constData(), dic.toLocal8Bit().constData());
-    // The dictionary's verbs: the entries with the past-tense flag L, and the reflexive
-    // infinitives.
-    std::set<QByteArray> verbs;
-    {
-        QFile entries(dic);
-        if (!entries.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "tarvel-wordforms: cannot read %s\n", qPrintable(dic));
-            return 1;
-        }
-        while (!entries.atEnd()) {
-            const QString line = QString::fromUtf8(entries.readLine()).trimmed();
-            const qsizetype slash = line.indexOf(u'/');
-            const QString lemma = line.left(slash);
-            if ((slash > 0 && line.indexOf(u'L', slash) > 0) || lemma.endsWith(u"ться") || lemma.endsWith(u"тись")
-                || lemma.endsWith(u"чься"))
-                verbs.insert(TextFold::fold(lemma.toLower()).bytes);
-        }
-    }
     std::map<QByteArray, QByteArray> stemOf;
     std::set<QByteArray> stems;
     for (const auto &[word, capital] : words) {
@@ -260,35 +262,422 @@ int main(int argc, char **argv)
         return {};
     };
 
+    // The dictionary's entries without affixes: a paradigm of one word. The dictionary lists
+    // irregular forms so (любви, матери, вышел), each its own lemma: such a word is taken as
+    // one the dictionary does not know, and goes by its stem.
+    std::set<QByteArray> bare, infinitives;
+    {
+        QFile entries(dic);
+        if (!entries.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "tarvel-wordforms: cannot read %s\n", qPrintable(dic));
+            return 1;
+        }
+        while (!entries.atEnd()) {
+            const QString line = QString::fromUtf8(entries.readLine()).trimmed();
+            const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
+            if (!line.isEmpty() && !line.contains(u'/'))
+                bare.insert(word);
+            // Every infinitive: the irregular verbs' rules below pick theirs.
+            for (const char16_t *ending : {u"ть", u"ти", u"чь", u"ться", u"тись", u"чься"})
+                if (line.section(u'/', 0, 0).endsWith(QStringView(ending)))
+                    infinitives.insert(word);
+        }
+    }
+    // Each word's dictionary lemmas (hunspell's stems: the entries whose paradigm holds it).
+    std::map<QByteArray, std::vector<QByteArray>> lemmasOf;
+    std::set<QByteArray> proper;  // the lemmas the dictionary writes capitalised
+    for (const auto &[word, capital] : words) {
+        const QByteArray folded(word.data(), qsizetype(word.size()));
+        if (!stemOf.count(folded))
+            continue;
+        QString utf = QString::fromUtf8(TextFold::toUtf8(folded));
+        std::vector<std::string> lemmas = dictionary.stem(utf.toStdString());
+        if (lemmas.empty() && capital) {
+            utf[0] = utf[0].toUpper();
+            lemmas = dictionary.stem(utf.toStdString());
+        }
+        std::vector<QByteArray> &own = lemmasOf[folded];
+        for (const std::string &lemma : lemmas) {
+            const QString lemmaText = QString::fromStdString(lemma);
+            const QByteArray l = TextFold::fold(lemmaText.toLower()).bytes;
+            if (!lemmaText.isEmpty() && lemmaText[0].isUpper())
+                proper.insert(l);
+            if (bare.count(l))
+                continue;
+            if (std::find(own.begin(), own.end(), l) == own.end())
+                own.push_back(l);
+        }
+    }
+
+    std::map<QByteArray, std::vector<QByteArray>> groupsOf;  // each word's groups
+    const auto addGroup = [&groupsOf](const QByteArray &word, const QByteArray &group) {
+        std::vector<QByteArray> &own = groupsOf[word];
+        if (std::find(own.begin(), own.end(), group) == own.end())
+            own.push_back(group);
+    };
+    // A word the dictionary knows goes with its lemmas' paradigms, and with the words of
+    // its Snowball stem whose lemma is of the same class (a verb, an adjective, a noun): вера
+    // and верен (верный), лев and левой (левый), брат and брать share a stem, not a class. A word the dictionary does not know (Church Slavonic forms,
+    // names) goes by its stem and the class its ending shows, with every lemma of that
+    // class among the known words of the stem (любовию: любовь).
+    const auto lemmaClass = [&](const QByteArray &lemma) -> QByteArray {
+        // Not "-ти" alone (пути), nor the possessives in -ов (отцов: of отец too).
+        for (const char16_t *ending : {u"ть", u"ться", u"сти", u"зти", u"йти", u"тись", u"чь", u"чься"})
+            if (lemma.endsWith(f(ending)))
+                return "v";
+        for (const char16_t *ending : {u"ый", u"ий", u"ой"})
+            if (lemma.endsWith(f(ending)) && lemma.size() > 3)
+                return "a";
+        // The nouns in -ия, -ие share their stem with shorter nouns (братия/брат).
+        if (lemma.endsWith(f(u"ия")) || lemma.endsWith(f(u"ие")))
+            return "ni";
+        // The plurals the dictionary lists as lemmas of their own (братья, сыновья, небеса,
+        // имена) belong to every noun of their stem.
+        for (const char16_t *ending : {u"ья", u"еса", u"ена", u"ы", u"и"})
+            if (lemma.endsWith(f(ending)))
+                return "np";
+        // Otherwise the noun's ending in the nominative tells nouns of one stem apart: вол
+        // and воля, мед and медь, тесто and тесть, дол and доля.
+        const char last = lemma.back();
+        if (f(u"ая").contains(last))
+            return "na";
+        if (f(u"ое").contains(last))
+            return "no";
+        if (last == f(u"ь")[0])
+            return "nь";
+        return "n";
+    };
+    const auto coarse = [](const QByteArray &c) { return c.left(1); };
+    std::set<QByteArray> lemmaOfText;  // the adjectives among the text's lemmas
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            if (lemmaClass(lemma) == "a")
+                lemmaOfText.insert(lemma);
+    std::map<QByteArray, std::map<QByteArray, int>> lemmasOfStem;  // stem/coarse class -> lemma -> words
+    std::map<QByteArray, std::set<QByteArray>> classesOfStem;      // stem/coarse class -> fine classes
+    const auto stemKey = [&](const QByteArray &word) { return "s:" + snow.find(stemOf[word]); };
+    for (const auto &[word, lemmas] : lemmasOf) {
+        for (const QByteArray &lemma : lemmas) {
+            const QByteArray c = lemmaClass(lemma);
+            ++lemmasOfStem[stemKey(word) + '/' + coarse(c)][lemma];
+            if (c != "np")
+                classesOfStem[stemKey(word) + '/' + coarse(c)].insert(c);
+        }
+    }
+    for (const auto &[word, lemmas] : lemmasOf) {
+        for (const QByteArray &lemma : lemmas) {
+            const QByteArray c = lemmaClass(lemma);
+            addGroup(word, "h:" + lemma);
+            // A verb's forms are the paradigm's: its stems vary too much (пожать, пожнет).
+            if (c == "v")
+                continue;
+            if (c != "np") {
+                addGroup(word, stemKey(word) + '/' + c);
+                continue;
+            }
+            // Not of the nouns in -ия: братья is брат's, not братия's.
+            bool joined = false;
+            if (const auto nouns = classesOfStem.find(stemKey(word) + "/n"); nouns != classesOfStem.end()) {
+                for (const QByteArray &fine : nouns->second) {
+                    if (fine != "ni") {
+                        addGroup(word, stemKey(word) + '/' + fine);
+                        joined = true;
+                    }
+                }
+            }
+            if (!joined)
+                addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
+        }
+    }
+    for (const auto &[word, lemmas] : lemmasOf) {
+        if (!lemmas.empty())
+            continue;
+        const QByteArray ending = wordClass(word, stemOf[word]);
+        const QByteArray c = ending == "/v" ? "v" : ending == "/a" ? "a" : "n";
+        const QByteArray key = stemKey(word) + '/' + c;
+        // A name goes with the names of its stem alone (Узиил is not of узы).
+        if (words.at(word.toStdString())) {
+            for (const auto &[lemma, count] : lemmasOfStem[key])
+                if (proper.count(lemma))
+                    addGroup(word, "h:" + lemma);
+            continue;
+        }
+        // A short adjective in -н the dictionary lacks: блажен, блаженны (блаженный).
+        if (c == "n") {
+            std::vector<QByteArray> full;
+            if (word.endsWith(f(u"н")))
+                full = {word + f(u"ный"), word + f(u"ый")};
+            if (word.endsWith(f(u"ен")) && word.size() > 4)
+                full.push_back(word.chopped(2) + f(u"ный"));  // повинен: повинный
+            for (const char16_t *ending : {u"на", u"но", u"ны"})
+                if (word.endsWith(f(ending)))
+                    full.push_back(word.chopped(1) + f(u"ый"));
+            bool adjective = false;
+            for (const QByteArray &lemma : full) {
+                if (lemmasOfStem[stemKey(word) + "/a"].count(lemma) || lemmaOfText.count(lemma)) {
+                    addGroup(word, "h:" + lemma);
+                    adjective = true;
+                }
+            }
+            if (adjective)
+                continue;
+        }
+        if (c == "v") {
+            for (const auto &[lemma, count] : lemmasOfStem[key])
+                addGroup(word, "h:" + lemma);
+            if (lemmasOfStem[key].empty())
+                addGroup(word, key);
+            continue;
+        }
+        const auto known = classesOfStem.find(key);
+        if (known == classesOfStem.end()) {
+            addGroup(word, key);
+            continue;
+        }
+        // A noun's ending in -и and a vowel goes with the nouns in -ия, -ие alone, any other
+        // with the other nouns (имени: имя, not имение).
+        bool joined = false;
+        for (const QByteArray &fine : known->second) {
+            if (c == "n" && (fine == "ni") != (ending == "/i"))
+                continue;
+            addGroup(word, stemKey(word) + '/' + fine);
+            joined = true;
+        }
+        if (!joined)
+            addGroup(word, key);
+    }
+
+    // The pronominal adjectives, whose forms the dictionary lists one by one, and быть: their
+    // paradigms as the grammar gives them.
+    static const char16_t *const Pronominal[] = {
+        u"весь вся все всего всей всему всем всю всею всеми всех",
+        u"сей сия сие сии сего сему сим сию сиею сими сих",
+        u"этот эта это эти этого этой этому этим эту этою этими этих",
+        u"один одна одно одни одного одной одному одним одну одною одними одних",
+        u"сам сама само сами самого самой самому самим саму самую самою самими самих",
+        u"мой моя мое мои моего моей моему моим мою моею моими моих",
+        u"твой твоя твое твои твоего твоей твоему твоим твою твоею твоими твоих",
+        u"свой своя свое свои своего своей своему своим свою своею своими своих",
+        u"наш наша наше наши нашего нашей нашему нашим нашу нашею нашими наших",
+        u"ваш ваша ваше ваши вашего вашей вашему вашим вашу вашею вашими ваших",
+        u"быть был была было были буду будешь будет будем будете будут будь будьте будучи бывши",
+    };
+    for (const char16_t *row : Pronominal) {
+        const QStringList forms = QString::fromUtf16(row).split(u' ');
+        const QByteArray lemma = f(reinterpret_cast<const char16_t *>(forms.front().utf16()));
+        for (const QString &form : forms)
+            if (isWord(TextFold::fold(form).bytes))
+                addGroup(TextFold::fold(form).bytes, "h:" + lemma);
+        addGroup(lemma, "h:" + lemma);
+    }
+
+    // Irregular verbs, whose forms the dictionary lists as entries of their own: -йти with
+    // its -шел, -шла and -йд- (выйти, вышел, выйдет), -ереть with -р- and -ер (умереть, умру,
+    // умер), the -чь verbs with -г-/-ж- and -к-/-ч- (сжечь, сожжет, сжег; беречь, берегу),
+    // and the others below, each by its rule; a form is joined only where the text has it.
+    // The infinitives of the text as well, where the dictionary lacks them (сокрыть).
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (!capital && isRussian(w) && lemmaClass(w) == "v")
+            infinitives.insert(w);
+    }
+    std::set<QByteArray> irregular;  // the infinitives joined so, for the table
+    const auto joinForms = [&](const QByteArray &lemma, const QByteArray &head,
+                               std::initializer_list<const char16_t *> endings) {
+        for (const char16_t *ending : endings) {
+            const QByteArray form = head + f(ending);
+            if (isWord(form)) {
+                addGroup(form, "h:" + lemma);
+                addGroup(lemma, "h:" + lemma);
+                irregular.insert(lemma);
+            }
+        }
+    };
+    for (const QByteArray &lemma : infinitives) {
+        if (lemma.endsWith(f(u"йти")) || lemma == f(u"идти")) {
+            const QByteArray head = lemma == f(u"идти") ? QByteArray() : lemma.chopped(3);
+            // прийти: приду; идти: иду.
+            const QByteArray go = lemma == f(u"идти")      ? f(u"ид")
+                                  : head.endsWith(f(u"и")) ? head + f(u"д")
+                                                           : head + f(u"йд");
+            joinForms(lemma, head, {u"шел", u"шла", u"шло", u"шли"});
+            joinForms(lemma, go, {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if (lemma.endsWith(f(u"ереть")) && lemma.size() > 5) {
+            const QByteArray head = lemma.chopped(5);
+            joinForms(lemma, head + f(u"р"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+            joinForms(lemma, head + f(u"ер"), {u"", u"ла", u"ло", u"ли"});
+        } else if (lemma.endsWith(f(u"жечь"))) {
+            const QByteArray head = lemma.chopped(4);
+            const QByteArray full = head == f(u"с") ? f(u"сож") : head + f(u"ж");
+            joinForms(lemma, full,
+                      {u"гу", u"жешь", u"жет", u"жем", u"жете", u"гут", u"ги", u"гите", u"гла", u"гло", u"гли"});
+            joinForms(lemma, head + f(u"же"), {u"г"});
+        } else if ((lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"сти"))) && lemma.size() > 4) {
+            // вывезти: вывез, вывезли, вывезу; спасти: спас, спасла, спасу.
+            const QByteArray head = lemma.chopped(2);
+            if (!isVowel(head[head.size() - 2]) || lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"асти"))) {
+                joinForms(lemma, head,
+                          {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+            }
+        } else if (lemma.endsWith(f(u"нуть")) && lemma.size() > 5 && !isVowel(lemma[lemma.size() - 5])) {
+            // разверзнуть: разверз, разверзла; воскреснуть: воскрес.
+            joinForms(lemma, lemma.chopped(4), {u"", u"ла", u"ло", u"ли"});
+        } else if (lemma.endsWith(f(u"йтись")) && lemma.size() > 5) {
+            // найтись: нашелся, нашлась, найдется.
+            const QByteArray head = lemma.chopped(5);
+            joinForms(lemma, head, {u"шелся", u"шлась", u"шлось", u"шлись"});
+            joinForms(lemma, head + f(u"йд"), {u"усь", u"ешься", u"ется", u"емся", u"етесь", u"утся"});
+        } else if (lemma.endsWith(f(u"асть")) && lemma.size() > 4) {
+            // класть: кладу, клади; красть: краду.
+            joinForms(lemma, lemma.chopped(3) + f(u"д"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if ((lemma.endsWith(f(u"стись")) || lemma.endsWith(f(u"зтись"))) && lemma.size() > 6) {
+            // разнестись: разнесся, разнеслась, разнесется.
+            joinForms(lemma, lemma.chopped(4),
+                      {u"ся", u"лась", u"лось", u"лись", u"усь", u"ешься", u"ется", u"емся", u"етесь", u"утся"});
+        } else if (lemma.endsWith(f(u"ыть")) && lemma.size() > 4) {
+            // сокрыть: сокрою, сокроет, сокрой.
+            joinForms(lemma, lemma.chopped(3) + f(u"о"), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте"});
+        } else if (lemma.endsWith(f(u"нять")) && lemma.size() > 4) {
+            // поднять: подниму; снять: сниму; занять: займу; взять: возьму.
+            const QByteArray head = lemma.chopped(4);
+            const std::initializer_list<const char16_t *> future = {u"у",   u"ешь", u"ет", u"ем",
+                                                                    u"ете", u"ут",  u"и",  u"ите"};
+            if (head.isEmpty() || !isVowel(head.back()))
+                joinForms(lemma, head + f(u"ним"), future);
+            else
+                joinForms(lemma, head + f(u"йм"), future);
+            if (head == f(u"при"))
+                joinForms(lemma, head + f(u"м"), future);
+        } else if (lemma.endsWith(f(u"зять"))) {
+            joinForms(lemma, lemma.chopped(4) + f(u"озьм"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if (lemma.endsWith(f(u"жать")) && lemma.size() > 5) {
+            // пожать: пожну, пожнет.
+            joinForms(lemma, lemma.chopped(3) + f(u"н"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+        } else if (lemma.endsWith(f(u"ить")) && lemma.size() > 4) {
+            // The first person's alternating consonant: обратить, обращу; судить, сужу.
+            const QByteArray head = lemma.chopped(3);
+            for (const auto &[from, to] :
+                 {std::pair{u"ст", u"щ"}, std::pair{u"т", u"щ"}, std::pair{u"т", u"ч"}, std::pair{u"д", u"ж"},
+                  std::pair{u"д", u"жд"}, std::pair{u"с", u"ш"}, std::pair{u"з", u"ж"}, std::pair{u"б", u"бл"},
+                  std::pair{u"п", u"пл"}, std::pair{u"в", u"вл"}, std::pair{u"м", u"мл"}})
+                if (head.endsWith(f(from)))
+                    joinForms(lemma, head.chopped(f(from).size()) + f(to), {u"у"});
+        } else if (lemma.endsWith(f(u"ечь")) && lemma.size() > 3) {
+            const QByteArray head = lemma.chopped(3);
+            for (const auto &[back, front] : {std::pair{u"г", u"ж"}, std::pair{u"к", u"ч"}}) {
+                joinForms(lemma, head + f(u"е"), {back});
+                joinForms(lemma, head + f(u"е") + f(back), {u"у", u"ут", u"и", u"ите", u"ла", u"ло", u"ли"});
+                joinForms(lemma, head + f(u"е") + f(front), {u"ешь", u"ет", u"ем", u"ете"});
+            }
+        }
+    }
+
+    // Names (words capitalised wherever they stand) in their cases, where the dictionary has
+    // them not: Иаков, Иакова, Иакову; Авраам, Авраама; Христос, Христа.
+    const auto isName = [&words](const QByteArray &w) {
+        const auto at = words.find(w.toStdString());
+        return at != words.end() && at->second;
+    };
+    for (const auto &[word, capital] : words) {
+        const QByteArray name(word.data(), qsizetype(word.size()));
+        if (!capital || !isRussian(name) || name.size() < 3)
+            continue;
+        std::vector<QByteArray> forms;
+        const auto with = [&](const QByteArray &head, std::initializer_list<const char16_t *> endings) {
+            for (const char16_t *ending : endings)
+                forms.push_back(head + f(ending));
+        };
+        const char last = name.back();
+        if (last == f(u"й")[0]) {
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ев", u"ям"});
+        } else if (name.endsWith(f(u"ия"))) {
+            with(name.chopped(1), {u"и", u"ю", u"ей", u"ею"});
+        } else if (last == f(u"я")[0]) {
+            with(name.chopped(1), {u"и", u"е", u"ю", u"ей", u"ею"});
+        } else if (last == f(u"а")[0]) {
+            // Ева, Евы, Еве, Еву, Евой; after a hissing or velar consonant и, ей (Иуда, Саша).
+            const char before = name.size() > 1 ? name[name.size() - 2] : 0;
+            with(name.chopped(1), {u"ы", u"е", u"у", u"ой", u"ою"});
+            if (f(u"жшчщцкгх").contains(before))
+                with(name.chopped(1), {u"и", u"ей", u"ею"});
+        } else if (last == f(u"ь")[0]) {
+            // Господь: Господа, Господу; Израиль: Израиля.
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ей", u"ям", u"а", u"у", u"ом"});
+        } else if (!isVowel(last)) {
+            with(name, {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"ем", u"и", u"ею"});
+            if (name.endsWith(f(u"ос")) || name.endsWith(f(u"ус")))
+                with(name.chopped(2), {u"а", u"у", u"ом", u"е"});
+            // A fleeting vowel: Египет, Египта.
+            if (name.size() > 3 && (name[name.size() - 2] == f(u"е")[0] || name[name.size() - 2] == f(u"о")[0]))
+                with(name.chopped(2) + name.back(), {u"а", u"у", u"ом", u"е"});
+            // The peoples in -анин, -янин: мидянин, мидяне, мидян.
+            if (name.endsWith(f(u"анин")) || name.endsWith(f(u"янин")))
+                with(name.chopped(2), {u"е", u"", u"ам", u"ами", u"ах"});
+        }
+        bool any = false;
+        for (const QByteArray &form : forms) {
+            if (isName(form)) {
+                addGroup(form, "n:" + name);
+                any = true;
+            }
+        }
+        if (any)
+            addGroup(name, "n:" + name);
+    }
+
+    // The lemmas the text lacks are words of the table too, so that a word typed in its
+    // dictionary form finds its forms (бывать: бывает; конный: конных).
+    std::set<QByteArray> lemmaWords(irregular.begin(), irregular.end());
+    for (const auto &[word, lemmas] : lemmasOf)
+        lemmaWords.insert(lemmas.begin(), lemmas.end());
+    for (const QByteArray &lemma : lemmaWords)
+        if (isRussian(lemma))
+            addGroup(lemma, "h:" + lemma);
+    // A verb with its reflexive forms, which the dictionary makes a lemma of their own:
+    // вменить, вменится; нести, нестись.
+    for (auto &[word, groups] : groupsOf) {
+        std::vector<QByteArray> more;
+        for (const QByteArray &group : groups) {
+            if (!group.startsWith("h:") || lemmaClass(group.sliced(2)) != "v")
+                continue;
+            const QByteArray lemma = group.sliced(2);
+            const bool reflexive = lemma.endsWith(f(u"ся")) || lemma.endsWith(f(u"сь"));
+            const QByteArray base = reflexive ? lemma.chopped(2) : lemma;
+            const QByteArray other = reflexive ? base : base + (base.endsWith(f(u"ти")) ? f(u"сь") : f(u"ся"));
+            if (lemmaWords.count(other))
+                more.push_back("r:" + base);
+        }
+        for (const QByteArray &group : more)
+            if (std::find(groups.begin(), groups.end(), group) == groups.end())
+                groups.push_back(group);
+    }
+
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
         WordForms::Entry entry;
         entry.word = QByteArray(word.data(), qsizetype(word.size()));
-        const auto stem = stemOf.find(entry.word);
-        if (stem != stemOf.end()) {
-            entry.groups.push_back("s:" + snow.find(stem->second) + wordClass(entry.word, stem->second));
-            QString utf = QString::fromUtf8(TextFold::toUtf8(entry.word));
-            std::vector<std::string> lemmas = dictionary.stem(utf.toStdString());
-            if (lemmas.empty() && capital) {
-                utf[0] = utf[0].toUpper();
-                lemmas = dictionary.stem(utf.toStdString());
-            }
-            bool allVerbs = !lemmas.empty();
-            for (const std::string &lemma : lemmas) {
-                const QByteArray folded = TextFold::fold(QString::fromStdString(lemma)).bytes;
-                entry.groups.push_back("h:" + folded);
-                allVerbs = allVerbs && verbs.count(folded);
-            }
-            // A verb's form that looks like a noun's (брать: брат-ь) goes with the verbs.
-            if (allVerbs && entry.groups.front().endsWith("s:" + snow.find(stem->second)))
-                entry.groups.front() += "/v";
-        }
+        if (const auto groups = groupsOf.find(entry.word); groups != groupsOf.end())
+            entry.groups = groups->second;
         entries.push_back(std::move(entry));
     }
-    // A word not in the text is looked up by its stem, as a noun.
-    for (const QByteArray &s : stems)
-        stemEntries.push_back({s, "s:" + snow.find(s)});
+    for (const QByteArray &lemma : lemmaWords)
+        if (!isWord(lemma) && isRussian(lemma))
+            entries.push_back({lemma, groupsOf[lemma]});
+    // A word neither in the text nor a lemma is looked up by its Snowball stem: the
+    // commonest noun paradigm of that stem's words, or the stem's own group.
+    for (const QByteArray &s : stems) {
+        const QByteArray key = "s:" + snow.find(s) + "/n";
+        QByteArray best;
+        int most = 0;
+        for (const auto &[lemma, count] : lemmasOfStem[key]) {
+            if (count > most) {
+                most = count;
+                best = lemma;
+            }
+        }
+        stemEntries.push_back({s, best.isEmpty() ? key : "s:" + snow.find(s) + '/' + lemmaClass(best)});
+    }
     if (!writeFile(formsFile, WordForms::build(std::move(entries), std::move(stemEntries))))
         return 1;
     return 0;
