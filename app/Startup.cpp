@@ -7,6 +7,8 @@
 #include "FindDialog.h"
 #include "Forms.h"
 #include "GoToDialog.h"
+#include "NotebookSession.h"
+#include "NotebookWindow.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
@@ -15,6 +17,8 @@ TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    notebookWindow.reset();
+    notebook.reset();
     concordance.reset();
     if (form1)
         form1->PlaceForm = nullptr;
@@ -46,15 +50,44 @@ std::unique_ptr<TarvelWindows> createWindows()
     // find dialog.
     windows->concordance = std::make_unique<ConcordanceWindow>();
     windows->concordance->setAttribute(Qt::WA_QuitOnClose, false);
+    // Its commands follow the others in the pop-up menu.
+    windows->notebook = std::make_unique<NotebookSession>(Form1);
+    windows->notebookWindow = std::make_unique<NotebookWindow>(windows->notebook.get());
+    windows->notebookWindow->setAttribute(Qt::WA_QuitOnClose, false);
     for (QWidget *window : {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
                             static_cast<QWidget *>(windows->placeForm.get()),
-                            static_cast<QWidget *>(windows->concordance.get())})
+                            static_cast<QWidget *>(windows->concordance.get()),
+                            static_cast<QWidget *>(windows->notebookWindow.get())})
         windows->screenFit.watch(window);
     return windows;
 }
 
+bool readArguments(const QStringList &arguments, QString &notebookPath, QString &error)
+{
+    notebookPath.clear();
+    const QStringList given = arguments.mid(1);
+    const QString usage = QStringLiteral("Тарвель принимает один аргумент, файл тетради: tarvel ФАЙЛ.tarvel");
+    if (given.isEmpty())
+        return true;
+    if (given.size() > 1) {
+        error = QStringLiteral("Аргументов %1, а нужен один.\n%2").arg(given.size()).arg(usage);
+        return false;
+    }
+    if (given.first().startsWith(u'-') || given.first().isEmpty()) {
+        error = QStringLiteral("Неизвестный параметр «%1».\n%2").arg(given.first(), usage);
+        return false;
+    }
+    notebookPath = given.first();
+    return true;
+}
+
 int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create)
 {
+    QString notebookPath, argumentError;
+    if (!readArguments(QCoreApplication::arguments(), notebookPath, argumentError)) {
+        TarvelApplication::showError(argumentError);
+        return 2;
+    }
     std::unique_ptr<TarvelWindows> windows;
     try {
         windows = create();
@@ -69,6 +102,11 @@ int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<Tarvel
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, windows->form1.get(), &QWidget::close);
     windows->form1->show();
+    if (!notebookPath.isEmpty() && windows->notebook) {
+        NotebookSession *notebook = windows->notebook.get();
+        QMetaObject::invokeMethod(notebook, [notebook, notebookPath] { notebook->open(notebookPath); },
+                                  Qt::QueuedConnection);
+    }
     const int code = app.exec();
     windows.reset();
     return code;

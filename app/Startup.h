@@ -4,10 +4,15 @@
 
 #include "ScreenFit.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
 class ConcordanceWindow;
+class NotebookSession;
+class NotebookWindow;
 class TarvelApplication;
 class TForm1;
 class TForm2;
@@ -20,11 +25,13 @@ struct TarvelWindows
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TGoToForm> placeForm;  // "Перейти к месту", handed to Form1
-    std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", made last, hidden
+    std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", hidden
+    std::unique_ptr<NotebookSession> notebook;       // the reader's notebook, made last
+    std::unique_ptr<NotebookWindow> notebookWindow;  // "Тетрадь", hidden
     ScreenFit screenFit;                   // keeps the windows on the screen
 
     TarvelWindows();
-    ~TarvelWindows();  // destroys the concordance's window, the place window, Form3, then Form2, then Form1
+    ~TarvelWindows();  // destroys the notebook and its window, the concordance's window, the place window, Form3, then Form2, then Form1
 };
 
 // Creates Form1 (which fills the book titles), then Form2 and Form3 hidden, and sets
@@ -32,8 +39,13 @@ struct TarvelWindows
 // the concordance's window, hidden. Throws when a window cannot be created.
 std::unique_ptr<TarvelWindows> createWindows();
 
-// Creates the windows with `create`, shows the main window and runs the event loop.
-// Returns 0 after the main window has been closed, 1 when start-up failed (after its
-// message has been shown).
+// The program's one argument, a notebook's file: true with its path (empty when there is
+// none), false with the message for anything else.
+bool readArguments(const QStringList &arguments, QString &notebookPath, QString &error);
+
+// Creates the windows with `create`, shows the main window, opens the notebook named on the
+// command line and runs the event loop.
+// Returns 0 after the main window has been closed, 1 when start-up failed and 2 for
+// arguments it does not take (after its message has been shown).
 int runTarvel(TarvelApplication &app,
               const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows);

@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QToolTip>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -157,10 +160,16 @@ void RichView::updateSelectionShown()
     if (!shown && !m_selectionDrawnForOther)
         return;
     m_selectionDrawnForOther = shown;
-    // Drawn as an extra selection in the colours of the focused view; only the editor's
-    // own selection is hidden by the palette.
-    QList<ExtraSelection> extra;
-    if (shown) {
+    applyExtraSelections();
+}
+
+void RichView::applyExtraSelections()
+{
+    // The selection drawn for another window goes as an extra selection in the colours of
+    // the focused view (only the editor's own selection is hidden by the palette), over the
+    // marks' backgrounds.
+    QList<ExtraSelection> extra = m_markBackgrounds;
+    if (m_selectionDrawnForOther) {
         ExtraSelection selection;
         selection.cursor = textCursor();
         selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
@@ -168,6 +177,100 @@ void RichView::updateSelectionShown()
         extra.append(selection);
     }
     setExtraSelections(extra);
+}
+
+void RichView::setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs)
+{
+    std::stable_sort(signs.begin(), signs.end(),
+                     [](const MarkSign &a, const MarkSign &b) { return a.position < b.position; });
+    const bool hadSigns = !m_markSigns.isEmpty();
+    m_markBackgrounds = backgrounds;
+    m_markSigns = std::move(signs);
+    applyExtraSelections();
+    if (hadSigns || !m_markSigns.isEmpty())
+        viewport()->update();
+}
+
+QRect RichView::markSignRect(int index) const
+{
+    if (index < 0 || index >= m_markSigns.size())
+        return {};
+    const MarkSign &sign = m_markSigns[index];
+    if (sign.position < 0 || sign.position > textLength())
+        return {};
+    QTextCursor at(document());
+    at.setPosition(sign.position);
+    const QRect line = cursorRect(at);
+    // A narrow flag before the number, as tall as half the line; a bookmark and a note on
+    // one verse stand side by side.
+    const int h = std::max(6, line.height() / 2);
+    const int w = std::max(4, h / 2);
+    int x = line.left() - w - 1;
+    if (sign.kind == MarkSign::Note && index > 0 && m_markSigns[index - 1].position == sign.position)
+        x -= w + 1;
+    return QRect(std::max(0, x), line.top(), w, h);
+}
+
+void RichView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    if (m_markSigns.isEmpty())
+        return;
+    // Only the signs of the text on screen: found by position, from the top edge's.
+    const int first = cursorForPosition(QPoint(0, 0)).position();
+    const int last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+    auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), first,
+                                 [](const MarkSign &s, int p) { return s.position < p; });
+    // A sign of the line at the top edge may stand before its position there.
+    if (from != m_markSigns.begin())
+        --from;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (auto i = from; i != m_markSigns.end() && i->position <= last; ++i) {
+        const QRect rect = markSignRect(int(i - m_markSigns.begin()));
+        if (rect.isEmpty() || !event->rect().intersects(rect))
+            continue;
+        if (i->kind == MarkSign::Bookmark) {
+            // A ribbon with a notch at its foot.
+            QPolygon ribbon;
+            ribbon << rect.topLeft() << rect.topRight() + QPoint(1, 0) << rect.bottomRight() + QPoint(1, 1)
+                   << QPoint(rect.center().x(), rect.bottom() - rect.width() / 2) << rect.bottomLeft() + QPoint(0, 1);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xB2, 0x22, 0x22));
+            painter.drawPolygon(ribbon);
+        } else {
+            painter.setPen(QPen(QColor(0x2B, 0x5C, 0x9E), 1));
+            painter.setBrush(QColor(0xDD, 0xE8, 0xF6));
+            painter.drawRect(rect.adjusted(0, 0, 0, -1));
+            painter.drawLine(rect.left() + 1, rect.top() + rect.height() / 3, rect.right() - 1,
+                             rect.top() + rect.height() / 3);
+            painter.drawLine(rect.left() + 1, rect.top() + 2 * rect.height() / 3, rect.right() - 1,
+                             rect.top() + 2 * rect.height() / 3);
+        }
+    }
+}
+
+bool RichView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !m_markSigns.isEmpty()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int here = cursorForPosition(help->pos()).position();
+        // The signs near the pointer's text, and the note whose sign it is over.
+        auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), here - 400,
+                                     [](const MarkSign &s, int p) { return s.position < p; });
+        for (auto i = from; i != m_markSigns.end() && i->position <= here + 400; ++i) {
+            if (i->tip.isEmpty())
+                continue;
+            if (markSignRect(int(i - m_markSigns.begin())).adjusted(-3, -3, 3, 3).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), i->tip, viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }
 
 bool RichView::isSelectionDrawn() const
@@ -233,6 +336,11 @@ void RichView::loadFromStream(QIODevice &stream)
     // least the whole first paragraph (a whole book, in the Gospels). With no page size
     // the first two return at once and only the page width lays out.
     doc->setPageSize(QSizeF(0, 0));
+    // The marks' cursors belong to the old document.
+    m_markBackgrounds.clear();
+    m_markSigns.clear();
+    m_selectionDrawnForOther = false;
+    setExtraSelections({});
     setDocument(doc.release());
     if (old && old->parent() == this) {
         delete old;
@@ -243,6 +351,7 @@ void RichView::loadFromStream(QIODevice &stream)
     setRoomAbove(0);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    emit documentReplaced();
 }
 
 int RichView::selStart() const

@@ -91,7 +91,29 @@ public:
     bool zoomPending() const;  // a size asked for that the document does not have yet
     ZoomBadge *zoomBadge() const { return m_zoomBadge; }
 
+    // The reader's marks, drawn over the text without touching the document: backgrounds
+    // (under the selection) and small signs before a verse's number, a note's text as the
+    // sign's tooltip. A load drops them (documentReplaced() asks for the new book's).
+    struct MarkSign
+    {
+        enum Kind { Bookmark, Note };
+        int position = 0;  // the verse's start
+        Kind kind = Bookmark;
+        QString tip;
+    };
+    void setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs);
+    const QList<ExtraSelection> &markBackgrounds() const { return m_markBackgrounds; }
+    const QList<MarkSign> &markSigns() const { return m_markSigns; }
+    // Where a sign is drawn, in viewport coordinates; empty when its place is not laid out.
+    QRect markSignRect(int index) const;
+
+signals:
+    // Another document is in the view (a book loaded).
+    void documentReplaced();
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -118,6 +140,10 @@ private:
     void revealStep();
     void revealAll();
 
+    void applyExtraSelections();
+
+    QList<ExtraSelection> m_markBackgrounds;
+    QList<MarkSign> m_markSigns;  // by position
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time

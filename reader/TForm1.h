@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ContentsTree;
@@ -77,6 +78,10 @@ public:
     // Back to the place before the last jump, and forward again; false when there is none.
     bool GoBack();
     bool GoForward();
+
+    // Asked before the window closes; false keeps it open (the notebook asks whether to
+    // save marks made before any save).
+    std::function<bool()> MayClose;
 
     // True once the window has been closed: the program is ending.
     bool isClosing() const { return m_closing; }
