@@ -2,6 +2,7 @@
 #include "NotebookSession.h"
 
 #include "Catalogue.h"
+#include "ReadingState.h"
 #include "Reference.h"
 #include "RichView.h"
 #include "TForm1.h"
@@ -122,7 +123,9 @@ QColor NotebookSession::colourOf(MarkKind kind)
 }
 
 NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
-    : QObject(parent), m_form(form), m_placeTimer(new QTimer(this))
+    : QObject(parent),
+      m_form(form),
+      m_placeTimer(new QTimer(this))
 {
     askFile = [this](bool saving) { return chooseFile(m_form, saving); };
     askNote = [this](const QString &where, QString &text) { return editNoteText(m_form, where, text); };
@@ -140,17 +143,21 @@ NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
         const MarkKind kind = Colours[i];
         QString name = markKindName(kind);
         name[0] = name[0].toUpper();
-        colourActions[size_t(i)] = make(name, QKeySequence(Qt::CTRL | (Qt::Key_1 + i)), [this, kind] { setColour(kind); });
+        colourActions[size_t(i)] = make(name, QKeySequence(Qt::CTRL | (Qt::Key_1 + i)),
+                                        [this, kind] { setColour(kind); });
         QPixmap swatch(12, 12);
         swatch.fill(colourOf(kind));
         colourActions[size_t(i)]->setIcon(QIcon(swatch));
     }
-    clearColourAction = make(QStringLiteral("Снять цвет"), QKeySequence(Qt::CTRL | Qt::Key_6), [this] { clearColour(); });
+    clearColourAction = make(QStringLiteral("Снять цвет"), QKeySequence(Qt::CTRL | Qt::Key_6),
+                             [this] { clearColour(); });
     noteAction = make(QStringLiteral("Заметка…"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { editNote(); });
-    windowAction = make(QStringLiteral("Тетрадь"), QKeySequence(Qt::CTRL | Qt::Key_B), [this] { emit windowRequested(); });
+    windowAction = make(QStringLiteral("Тетрадь"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                        [this] { emit windowRequested(); });
     saveAction = make(QStringLiteral("Сохранить тетрадь"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
     saveAsAction = make(QStringLiteral("Сохранить тетрадь как…"), QKeySequence(), [this] { saveAs(); });
-    openAction = make(QStringLiteral("Открыть тетрадь…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openWithDialog(); });
+    openAction = make(QStringLiteral("Открыть тетрадь…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                      [this] { openWithDialog(); });
     newAction = make(QStringLiteral("Новая тетрадь"), QKeySequence(), [this] { newNotebook(); });
 
     if (m_form) {
@@ -171,8 +178,10 @@ NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
         menu->addAction(newAction);
         m_form->addActions(actions());
 
+        // The window takes the new book's number after the load; the load was asked for by
+        // its code.
         connect(m_form->r, &RichView::documentReplaced, this, [this] {
-            redraw();
+            redraw(FindBookByCode(ReadingState.CurrentCode));
             schedulePlace();
         });
         connect(m_form->r->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotebookSession::schedulePlace);
@@ -344,7 +353,8 @@ void NotebookSession::editNote()
             continue;
         const bool exact = m.chapterFrom == first.chapter && m.verseFrom == first.verse && m.chapterTo == last.chapter
                            && m.verseTo == last.verse;
-        const bool covers = !range.selected && std::pair(m.chapterFrom, m.verseFrom) <= std::pair(first.chapter, first.verse)
+        const bool covers = !range.selected
+                            && std::pair(m.chapterFrom, m.verseFrom) <= std::pair(first.chapter, first.verse)
                             && std::pair(first.chapter, first.verse) <= std::pair(m.chapterTo, m.verseTo);
         if (exact || covers)
             index = i;
@@ -427,12 +437,13 @@ bool NotebookSession::writeFile()
     return true;
 }
 
-void NotebookSession::redraw()
+void NotebookSession::redraw(int book)
 {
     if (!m_form)
         return;
     RichView *view = m_form->r;
-    const int book = m_form->ShownBook();
+    if (book < 0)
+        book = m_form->ShownBook();
     QList<QTextEdit::ExtraSelection> backgrounds;
     QList<RichView::MarkSign> signs;
     if (book >= 1 && view->textLength() > 0) {
@@ -675,7 +686,8 @@ bool NotebookSession::eventFilter(QObject *watched, QEvent *event)
         if (!path.isEmpty()) {
             drop->acceptProposedAction();
             // Opened once the drop is over: the file's boxes are not shown inside the drag.
-            QMetaObject::invokeMethod(this, [this, path] { open(path); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, path] { open(path); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -35,15 +35,15 @@ public:
     bool hasUnsavedMarks() const { return m_unsaved; }
 
     // The commands, on the verse at the caret or the verses (words) selected.
-    void toggleBookmark();              // "Закладка"
-    void setColour(MarkKind colour);    // "Цвет"
-    void clearColour();                 // "Снять цвет"
-    void editNote();                    // "Заметка…"
-    bool save();                        // "Сохранить тетрадь"
-    bool saveAs();                      // "Сохранить тетрадь как…"
-    bool openWithDialog();              // "Открыть тетрадь…"
-    bool open(const QString &path);     // a file dropped or named on the command line too
-    void newNotebook();                 // "Новая тетрадь"
+    void toggleBookmark();            // "Закладка"
+    void setColour(MarkKind colour);  // "Цвет"
+    void clearColour();               // "Снять цвет"
+    void editNote();                  // "Заметка…"
+    bool save();                      // "Сохранить тетрадь"
+    bool saveAs();                    // "Сохранить тетрадь как…"
+    bool openWithDialog();            // "Открыть тетрадь…"
+    bool open(const QString &path);   // a file dropped or named on the command line too
+    void newNotebook();               // "Новая тетрадь"
 
     // Before the main window closes: writes the place, and asks "Сохранить пометки в
     // тетрадь?" when marks were made without a file. False: the reader chose "Отмена".
@@ -89,7 +89,7 @@ private:
     struct Range
     {
         int book = 0;
-        int start = 0, end = 0;   // the selection, or the caret's verse
+        int start = 0, end = 0;     // the selection, or the caret's verse
         int first = -1, last = -1;  // the verses touched, as indexes of the book's map
         bool selected = false;
     };
@@ -99,7 +99,7 @@ private:
     void checkText(Mark &mark) const;
     void marksChanged();
     bool writeFile();
-    void redraw();
+    void redraw(int book = -1);  // the marks of the book in the view (-1: the one shown)
     void schedulePlace();
     NotebookPlace currentPlace() const;
     bool askToSave();

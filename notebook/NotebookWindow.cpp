@@ -47,12 +47,19 @@ QString oneLine(const QString &text)
     return line;
 }
 
+// "1 пометка", "3 пометки", "5 пометок".
+QString markCount(int n)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(
+        russianPlural(n, QStringLiteral("пометка"), QStringLiteral("пометки"), QStringLiteral("пометок")));
+}
+
 QTreeWidget *makeList(QWidget *parent, const QString &name)
 {
     auto *list = new QTreeWidget(parent);
     list->setColumnCount(4);
-    list->setHeaderLabels({QStringLiteral("Место"), QStringLiteral("Пометка"), QStringLiteral("Стих"),
-                           QStringLiteral("Заметка")});
+    list->setHeaderLabels(
+        {QStringLiteral("Место"), QStringLiteral("Пометка"), QStringLiteral("Стих"), QStringLiteral("Заметка")});
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -63,7 +70,9 @@ QTreeWidget *makeList(QWidget *parent, const QString &name)
 }  // namespace
 
 NotebookWindow::NotebookWindow(NotebookSession *session, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(session), m_textDelay(new QTimer(this))
+    : QWidget(parent, Qt::Window),
+      m_session(session),
+      m_textDelay(new QTimer(this))
 {
     FontFallback::install();
     WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
@@ -169,7 +178,8 @@ void NotebookWindow::refresh()
 {
     m_textDelay->stop();
     const QList<Mark> &marks = m_session->notebook().marks;
-    const std::vector<bool> textFound = marksMatching(m_session->notebook(), BibleCorpus::instance(), filterText->text());
+    const std::vector<bool> textFound = marksMatching(m_session->notebook(), BibleCorpus::instance(),
+                                                      filterText->text());
     const int kind = kindFilter->currentIndex();
     const int colour = colourFilter->currentIndex();
     const auto kindFits = [&](const Mark &m) {
@@ -252,9 +262,7 @@ void NotebookWindow::refresh()
         books->setCurrentRow(row);
     }
 
-    QString line = QStringLiteral("В тетради: %1").arg(russianPlural(total, QStringLiteral("пометка"),
-                                                                      QStringLiteral("пометки"),
-                                                                      QStringLiteral("пометок")));
+    QString line = QStringLiteral("В тетради: %1").arg(markCount(total));
     if (shown != total - int(lost.size()) || m_bookShown != 0)
         line += QStringLiteral(", показано %1").arg(shown);
     if (!lost.isEmpty())

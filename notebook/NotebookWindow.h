@@ -40,8 +40,8 @@ public:
     QComboBox *colourFilter;  // "Все цвета", then the five colours
     QListWidget *books;       // "Все книги — N", then each book with its count
     QLabel *summary;
-    QTreeWidget *list;        // reference, kind, the verse's first words, the note
-    QLabel *missingTitle;     // "Не найдено в тексте"
+    QTreeWidget *list;     // reference, kind, the verse's first words, the note
+    QLabel *missingTitle;  // "Не найдено в тексте"
     QTreeWidget *missing;
 
 protected:

@@ -90,12 +90,19 @@ private slots:
         QCOMPARE(window->scope->currentText(), QStringLiteral("Вся Библия"));
     }
 
+    // Last of the reading commands; the notebook's follow after a separator.
     void popupMenuCommandComesLast()
     {
         const QList<QAction *> actions = Form1->PopupMenu1->actions();
-        QCOMPARE(actions.last()->text(), QStringLiteral("Поиск по Библии…"));
+        qsizetype at = actions.size() - 1;
+        while (at > 0 && actions[at]->text() != QStringLiteral("Поиск по Библии…"))
+            --at;
+        QCOMPARE(actions[at]->text(), QStringLiteral("Поиск по Библии…"));
+        QVERIFY(at + 2 < actions.size());
+        QVERIFY(actions[at + 1]->isSeparator());
+        QCOMPARE(actions[at + 2]->text(), QStringLiteral("Закладка"));
         window->hide();
-        actions.last()->trigger();
+        actions[at]->trigger();
         QTRY_VERIFY(window->isVisible());
     }
 
