@@ -7,8 +7,8 @@
 #include "Catalogue.h"
 #include "VerseMap.h"
 
-#include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <tuple>
@@ -21,6 +21,22 @@ const QString SettingKeyword = QStringLiteral("параметр");
 constexpr int FirstWordCount = 4;
 // Chapters, verses and offsets beyond these are no text's.
 constexpr int MaxNumber = 100000;
+
+using Fields = QVarLengthArray<QStringView, 12>;
+
+void splitFields(QStringView line, Fields &fields)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype tab = line.indexOf(u'\t', from);
+        if (tab < 0) {
+            fields.append(line.sliced(from));
+            return;
+        }
+        fields.append(line.sliced(from, tab - from));
+        from = tab + 1;
+    }
+}
 
 const MarkKind AllKinds[] = {MarkKind::Bookmark, MarkKind::Yellow, MarkKind::Green, MarkKind::Blue,
                              MarkKind::Pink,     MarkKind::Lilac,  MarkKind::Note};
@@ -43,13 +59,23 @@ bool kindByName(QStringView name, MarkKind &kind)
 
 int bookByShortName(QStringView name)
 {
-    static const QHash<QString, int> books = [] {
-        QHash<QString, int> byName;
+    static const QList<QString> names = [] {
+        QList<QString> all;
         for (int b = 1; b <= BookCount; ++b)
-            byName.insert(ShortName(b), b);
-        return byName;
+            all.append(ShortName(b));
+        return all;
     }();
-    return books.value(name.toString(), 0);
+    // A file holds its marks book by book: the book of the line before comes first.
+    static thread_local int last = 0;
+    if (last >= 1 && last <= names.size() && names[last - 1] == name)
+        return last;
+    for (int b = 1; b <= names.size(); ++b) {
+        if (names[b - 1] == name) {
+            last = b;
+            return b;
+        }
+    }
+    return 0;
 }
 
 bool readNumber(QStringView text, int &n)
@@ -114,6 +140,31 @@ QString readReference(QStringView text, int &book, int &cf, int &vf, int &ct, in
     return {};
 }
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back (the civil
+// calendar's arithmetic, no tables): dates are read and written by the thousand.
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = int(z - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = int(yoe + era * 400) + (m <= 2);
+}
+
 QString readDate(QStringView text, QDateTime &date)
 {
     // The form the program writes, "2026-12-19T05:12:00Z", read at once; others by Qt.
@@ -121,10 +172,10 @@ QString readDate(QStringView text, QDateTime &date)
     if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
         && text[16] == u':' && text[19] == u'Z' && readNumber(text.sliced(0, 4), y) && readNumber(text.sliced(5, 2), mo)
         && readNumber(text.sliced(8, 2), d) && readNumber(text.sliced(11, 2), h) && readNumber(text.sliced(14, 2), mi)
-        && readNumber(text.sliced(17, 2), s)) {
-        date = QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
-        if (date.isValid() && date.date().isValid() && date.time().isValid())
-            return {};
+        && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1
+        && d <= QDate(y, mo, 1).daysInMonth() && h < 24 && mi < 60 && s < 60) {
+        date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
+        return {};
     }
     date = QDateTime::fromString(text.toString(), Qt::ISODate);
     if (!date.isValid())
@@ -153,28 +204,30 @@ void appendDate(QString &out, const QDateTime &date)
 {
     if (!date.isValid())
         return;
-    const QDateTime utc = date.timeSpec() == Qt::UTC ? date : date.toUTC();
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    if (d.year() < 1 || d.year() > 9999) {
-        out += utc.toString(Qt::ISODate);
+    const qint64 seconds = date.toSecsSinceEpoch();
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const int inDay = int(seconds - days * 86400);
+    int y = 0, m = 0, d = 0;
+    civilFromDays(days, y, m, d);
+    if (y < 1 || y > 9999) {
+        out += date.toUTC().toString(Qt::ISODate);
         return;
     }
-    appendNumber(out, d.year(), 4);
+    appendNumber(out, y, 4);
     out += u'-';
-    appendNumber(out, d.month(), 2);
+    appendNumber(out, m, 2);
     out += u'-';
-    appendNumber(out, d.day(), 2);
+    appendNumber(out, d, 2);
     out += u'T';
-    appendNumber(out, t.hour(), 2);
+    appendNumber(out, inDay / 3600, 2);
     out += u':';
-    appendNumber(out, t.minute(), 2);
+    appendNumber(out, inDay / 60 % 60, 2);
     out += u':';
-    appendNumber(out, t.second(), 2);
+    appendNumber(out, inDay % 60, 2);
     out += u'Z';
 }
 
-QString readMark(const QList<QStringView> &fields, Mark &mark)
+QString readMark(const Fields &fields, Mark &mark)
 {
     // пометка, place, kind, offsets, made, changed, first words[, note[, later fields]]
     if (fields.size() < 7)
@@ -209,7 +262,7 @@ QString readMark(const QList<QStringView> &fields, Mark &mark)
     return {};
 }
 
-QString readPlace(const QList<QStringView> &fields, NotebookPlace &place)
+QString readPlace(const Fields &fields, NotebookPlace &place)
 {
     if (fields.size() < 3)
         return QStringLiteral("у места не хватает полей");
@@ -315,6 +368,37 @@ QString NotebookRead::message() const
     return QStringLiteral("Строка %1: %2.").arg(badLine).arg(error);
 }
 
+namespace {
+void appendEscaped(QString &out, QStringView text)
+{
+    qsizetype run = 0;  // the start of the characters not yet appended
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\' && c != u'\t' && c != u'\n' && c != u'\r')
+            continue;
+        out += text.sliced(run, i - run);
+        run = i + 1;
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            break;
+        }
+    }
+    out += text.sliced(run);
+}
+}  // namespace
+
 QString escapeNotebookText(QStringView text)
 {
     if (std::none_of(text.begin(), text.end(),
@@ -345,6 +429,10 @@ QString escapeNotebookText(QStringView text)
 
 bool unescapeNotebookText(QStringView text, QString &out)
 {
+    if (!text.contains(u'\\')) {
+        out = text.toString();
+        return true;
+    }
     out.clear();
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -393,21 +481,39 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
     };
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
+    // The whole text at once; only a file that is no clean UTF-8 is decoded line by line,
+    // to name the line.
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString all = whole.decode(bytes);
+    const bool clean = !whole.hasError() && !all.contains(QChar(0));
+    qsizetype textAt = 0;
     int lineNumber = 0;
     qsizetype at = 0;
-    while (at < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', at);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView raw = bytes.sliced(at, end - at);
-        at = next;
+    while (clean ? textAt < all.size() : at < bytes.size()) {
+        QString decoded;
+        QStringView line;
+        bool bad = false;
+        if (clean) {
+            qsizetype end = all.indexOf(u'\n', textAt);
+            if (end < 0)
+                end = all.size();
+            line = QStringView(all).sliced(textAt, end - textAt);
+            textAt = end + 1;
+        } else {
+            qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0)
+                end = bytes.size();
+            const QByteArrayView raw = bytes.sliced(at, end - at);
+            at = end + 1;
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            decoded = decoder.decode(raw);
+            bad = decoder.hasError() || decoded.contains(QChar(0));
+            line = decoded;
+        }
         ++lineNumber;
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString line = decoder.decode(raw);
-        if (decoder.hasError() || line.contains(QChar(0))) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (bad) {
             if (lineNumber == 1)
                 read.foreign = true;
             fail(lineNumber, lineNumber == 1 ? QStringLiteral("это не тетрадь Тарвеля (не текст UTF-8)")
@@ -417,16 +523,16 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         if (lineNumber == 1) {
             const QString prefix = QStringLiteral("Тетрадь Тарвеля ");
             int version = 0;
-            if (!line.startsWith(prefix) || !readNumber(QStringView(line).mid(prefix.size()).trimmed(), version)
-                || version < 1) {
+            if (!line.startsWith(prefix) || !readNumber(line.mid(prefix.size()).trimmed(), version) || version < 1) {
                 read.foreign = true;
-                fail(1, QStringLiteral("это не тетрадь Тарвеля (первая строка «%1»)").arg(line.left(60)));
+                fail(1, QStringLiteral("это не тетрадь Тарвеля (первая строка «%1»)").arg(line.left(60).toString()));
             } else {
                 read.notebook.formatVersion = version;
             }
             continue;
         }
-        const QList<QStringView> fields = QStringView(line).split(u'\t');
+        Fields fields;
+        splitFields(line, fields);
         const QStringView keyword = fields.first();
         QString error;
         if (keyword == MarkKeyword) {
@@ -447,9 +553,9 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         } else if (line.isEmpty() || line.startsWith(u'#')
                    || (fields.size() > 1 && !keyword.isEmpty() && !keyword.contains(u' '))) {
             // An empty line, a comment or a later version's line: kept as it is.
-            read.notebook.unknownLines.append(line);
+            read.notebook.unknownLines.append(line.toString());
         } else {
-            error = QStringLiteral("строка не прочитана («%1»)").arg(line.left(40));
+            error = QStringLiteral("строка не прочитана («%1»)").arg(line.left(40).toString());
         }
         if (!error.isEmpty())
             fail(lineNumber, error);
@@ -479,8 +585,22 @@ QByteArray Notebook::serialize() const
     for (const Mark &mark : marks)
         sorted.append(&mark);
     std::stable_sort(sorted.begin(), sorted.end(), [](const Mark *a, const Mark *b) { return *a < *b; });
-    out.reserve(out.size() + marks.size() * 100);
+    QByteArray bytes = out.toUtf8();
+    bytes.reserve(bytes.size() + marks.size() * 160);
     for (const Mark *m : sorted) {
+        if (m->fileLine.isEmpty())
+            m->fileLine = markLine(*m);
+        bytes += m->fileLine;
+    }
+    return bytes;
+}
+
+QByteArray Notebook::markLine(const Mark &mark)
+{
+    const Mark *m = &mark;
+    QString out;
+    out.reserve(120 + mark.note.size());
+    {
         out += MarkKeyword;
         out += u'\t';
         appendReference(out, *m);
@@ -497,14 +617,19 @@ QByteArray Notebook::serialize() const
         out += u'\t';
         appendDate(out, m->changed);
         out += u'\t';
-        out += escapeNotebookText(m->firstWords);
+        appendEscaped(out, m->firstWords);
         out += u'\t';
-        out += escapeNotebookText(m->note);
+        appendEscaped(out, m->note);
         for (const QString &field : m->extra)
             out += u'\t' + field;
         out += u'\n';
     }
     return out.toUtf8();
+}
+
+bool operator==(const Mark &a, const Mark &b)
+{
+    return a.sameAs(b) && a.made == b.made && a.changed == b.changed && a.extra == b.extra && a.notFound == b.notFound;
 }
 
 int Notebook::mergeFrom(const Notebook &other)
@@ -542,8 +667,8 @@ QString verseFirstWords(QStringView text, const VerseMap &map, int chapter, int 
     qsizetype p = 0;
     while (p < body.size() && body[p].isDigit())
         ++p;
-    QStringList words;
-    while (words.size() < FirstWordCount) {
+    QString words;
+    for (int n = 0; n < FirstWordCount; ++n) {
         while (p < body.size() && body[p].isSpace())
             ++p;
         if (p >= body.size())
@@ -551,9 +676,11 @@ QString verseFirstWords(QStringView text, const VerseMap &map, int chapter, int 
         const qsizetype start = p;
         while (p < body.size() && !body[p].isSpace())
             ++p;
-        words.append(body.sliced(start, p - start).toString());
+        if (n > 0)
+            words += u' ';
+        words += body.sliced(start, p - start);
     }
-    return words.join(u' ');
+    return words;
 }
 
 QString verseFirstWords(int book, int chapter, int verse)

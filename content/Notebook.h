@@ -40,6 +40,9 @@ struct Mark
     // Not written: the verse's first words differ from the text's, or the text has no such
     // verse; the mark is kept as it is but not drawn.
     bool notFound = false;
+    // The mark's line as the file writes it, made on the first write; whoever changes a
+    // mark in place clears it.
+    mutable QByteArray fileLine;
 
     bool wholeVerses() const { return offsetFrom == 0 && offsetTo < 0; }
     // Same place, kind and text: the same mark, whatever its dates.
@@ -47,7 +50,8 @@ struct Mark
     // The file's order: book, place, kind.
     bool operator<(const Mark &other) const;
 
-    friend bool operator==(const Mark &, const Mark &) = default;
+    // All but the line kept for writing.
+    friend bool operator==(const Mark &, const Mark &);
 };
 
 // Where the reader was: a verse at the top of the view and the text size.
@@ -85,6 +89,8 @@ public:
 
     static NotebookRead parse(QByteArrayView bytes);
     QByteArray serialize() const;
+    // The line of one mark, line end included.
+    static QByteArray markLine(const Mark &mark);
 
     // Takes in what another version of the file holds that this one lacks: its marks (a
     // mark changed in both is kept in its later form; two notes that differ are both

@@ -4,7 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#ifndef Q_OS_WIN
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 namespace {
 // A notebook larger than this is no notebook (a hundred thousand long notes).
@@ -27,6 +33,29 @@ bool readAll(const QString &path, QByteArray &bytes, bool &exists, QString &erro
         return false;
     }
     bytes = file.readAll();
+    return true;
+}
+// Keeps the file now on disk as the backup, replacing the one before in one step: a second
+// name for the same file where the file system allows it (no copy, nothing to flush), else
+// a copy written as the notebook is.
+bool keepBackup(const QString &path, const QString &backup, const QByteArray &bytes, QString &error)
+{
+#ifndef Q_OS_WIN
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(backup);
+    const QByteArray temporary = to + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    if (::link(from.constData(), temporary.constData()) == 0) {
+        if (std::rename(temporary.constData(), to.constData()) == 0)
+            return true;
+        ::unlink(temporary.constData());
+    }
+#endif
+    QSaveFile file(backup);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     return true;
 }
 }  // namespace
@@ -103,7 +132,7 @@ NotebookFile::Outcome NotebookFile::write(Notebook &notebook, QString &error, in
             outcome = Outcome::Merged;
         }
     }
-    if (exists && !writeWhole(backupPath(m_path), onDisk, error))
+    if (exists && !keepBackup(m_path, backupPath(m_path), onDisk, error))
         return Outcome::Failed;
     const QByteArray bytes = notebook.serialize();
     if (!writeWhole(m_path, bytes, error))

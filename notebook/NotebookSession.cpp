@@ -371,6 +371,7 @@ void NotebookSession::editNote()
     if (!text.trimmed().isEmpty()) {
         mark.note = text;
         mark.changed = now();
+        mark.fileLine.clear();
         m_notebook.marks.append(mark);
     } else if (index < 0) {
         return;
@@ -385,9 +386,10 @@ void NotebookSession::checkText(Mark &mark) const
                            && VerseMap::forBook(mark.book).find(mark.chapterTo, mark.verseTo) >= 0;
     if (words.isEmpty() || !lastThere)
         mark.notFound = true;
-    else if (mark.firstWords.isEmpty())
+    else if (mark.firstWords.isEmpty()) {
         mark.firstWords = words;  // a line written by hand
-    else
+        mark.fileLine.clear();
+    } else
         mark.notFound = words.simplified() != mark.firstWords.simplified();
 }
 
