@@ -102,6 +102,22 @@ private slots:
         QCOMPARE(typed.notebook.marks.value(0).offsetTo, 5);
     }
 
+    // The manual's example is a notebook the program reads as it says.
+    void manualExample()
+    {
+        const QByteArray manual = readFile(QStringLiteral(TARVEL_SOURCE_DIR "/README.md"));
+        const qsizetype start = manual.indexOf(Header);
+        QVERIFY(start > 0);
+        const QByteArray example = manual.mid(start, manual.indexOf("```", start) - start);
+        const NotebookRead read = Notebook::parse(example);
+        QVERIFY2(read.ok(), qPrintable(read.message()));
+        QCOMPARE(read.notebook.marks.size(), 3);
+        QCOMPARE(read.notebook.setting(QStringLiteral("вид")), QStringLiteral("сепия"));
+        QCOMPARE(read.notebook.marks[1].note, QStringLiteral("Любовь Божия\nко всему миру"));
+        QCOMPARE(read.notebook.marks[2].offsetTo, 20);
+        QCOMPARE(read.notebook.serialize(), example);
+    }
+
     void damaged_data()
     {
         QTest::addColumn<QByteArray>("bytes");
