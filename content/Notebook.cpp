@@ -511,7 +511,7 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
             line = decoded;
         }
         ++lineNumber;
-        if (line.endsWith(u'\r'))
+        while (line.endsWith(u'\r'))
             line.chop(1);
         if (bad) {
             if (lineNumber == 1)

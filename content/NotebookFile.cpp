@@ -49,6 +49,8 @@ bool keepBackup(const QString &path, const QString &backup, const QByteArray &by
             return true;
         ::unlink(temporary.constData());
     }
+#else
+    Q_UNUSED(path);
 #endif
     QSaveFile file(backup);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -123,9 +123,11 @@ NotebookWindow::NotebookWindow(NotebookSession *session, QWidget *parent)
     layout->addWidget(missing);
     resize(720, 440);
     splitter->setSizes({560, 160});
-    list->setColumnWidth(0, 110);
-    list->setColumnWidth(1, 90);
-    list->setColumnWidth(2, 200);
+    for (QTreeWidget *view : {list, missing}) {
+        view->setColumnWidth(0, 110);
+        view->setColumnWidth(1, 90);
+        view->setColumnWidth(2, 200);
+    }
 
     // A text line is searched once typing pauses.
     m_textDelay->setSingleShot(true);

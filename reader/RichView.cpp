@@ -203,8 +203,8 @@ QRect RichView::markSignRect(int index) const
     const QRect line = cursorRect(at);
     // A narrow flag before the number, as tall as half the line; a bookmark and a note on
     // one verse stand side by side.
-    const int h = std::max(6, line.height() / 2);
-    const int w = std::max(4, h / 2);
+    const int h = std::max(6, line.height() * 3 / 5);
+    const int w = std::max(4, h * 9 / 20);
     int x = line.left() - w - 1;
     if (sign.kind == MarkSign::Note && index > 0 && m_markSigns[index - 1].position == sign.position)
         x -= w + 1;

@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes given to the notebook's reader are read as a notebook or
 // named by their first bad line; a notebook read whole is written back, reads again as the
-// same notebook and is written back to the same bytes. Nothing else may happen.
+// same notebook (its marks in the file's order) and is written back to the same bytes. Nothing else may happen.
 #include "Notebook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QByteArray written = read.notebook.serialize();
     const NotebookRead again = Notebook::parse(written);
-    if (!again.ok() || !(again.notebook == read.notebook) || again.notebook.serialize() != written)
+    // The file holds the marks in its order: book, place, kind.
+    Notebook sorted = read.notebook;
+    std::stable_sort(sorted.marks.begin(), sorted.marks.end());
+    if (!again.ok() || !(again.notebook == sorted) || again.notebook.serialize() != written)
         std::abort();
     return 0;
 }
