@@ -81,13 +81,9 @@ bool readArguments(const QStringList &arguments, QString &notebookPath, QString 
     return true;
 }
 
-int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create)
+int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create,
+              const QString &notebookPath)
 {
-    QString notebookPath, argumentError;
-    if (!readArguments(QCoreApplication::arguments(), notebookPath, argumentError)) {
-        TarvelApplication::showError(argumentError);
-        return 2;
-    }
     std::unique_ptr<TarvelWindows> windows;
     try {
         windows = create();

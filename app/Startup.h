@@ -43,9 +43,10 @@ std::unique_ptr<TarvelWindows> createWindows();
 // none), false with the message for anything else.
 bool readArguments(const QStringList &arguments, QString &notebookPath, QString &error);
 
-// Creates the windows with `create`, shows the main window, opens the notebook named on the
-// command line and runs the event loop.
-// Returns 0 after the main window has been closed, 1 when start-up failed and 2 for
-// arguments it does not take (after its message has been shown).
+// Creates the windows with `create`, shows the main window, opens the notebook `notebookPath`
+// (when given) and runs the event loop.
+// Returns 0 after the main window has been closed, 1 when start-up failed (after its
+// message has been shown).
 int runTarvel(TarvelApplication &app,
-              const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows);
+              const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows,
+              const QString &notebookPath = {});

@@ -1,10 +1,11 @@
 // A helper of tst_notebook: writes a notebook's file through NotebookFile again and again,
-// two sets of marks in turn, until it is killed. With --sets it prints the two files' bytes
-// (separated by a NUL) and ends.
+// two sets of marks in turn, until it is killed. With --sets it writes the two files' bytes
+// beside the file as FILE.set0 and FILE.set1 and ends.
 #include "Notebook.h"
 #include "NotebookFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -40,10 +41,11 @@ int main(int argc, char **argv)
         return 2;
     Notebook sets[2] = {makeSet(0), makeSet(1)};
     if (args.value(2) == QLatin1String("--sets")) {
-        const QByteArray a = sets[0].serialize(), b = sets[1].serialize();
-        std::fwrite(a.constData(), 1, size_t(a.size()), stdout);
-        std::fputc(0, stdout);
-        std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+        for (int i = 0; i < 2; ++i) {
+            QFile out(args[1] + QStringLiteral(".set%1").arg(i));
+            if (!out.open(QIODevice::WriteOnly) || out.write(sets[i].serialize()) < 0)
+                return 1;
+        }
         return 0;
     }
     NotebookFile file;

@@ -290,8 +290,9 @@ private slots:
         QProcess make;
         make.start(writer, {path, QStringLiteral("--sets")});
         QVERIFY(make.waitForFinished(30000));
-        const QList<QByteArray> sets = make.readAllStandardOutput().split('\0');
-        QCOMPARE(sets.size(), 2);
+        QCOMPARE(make.exitCode(), 0);
+        const QByteArray sets[2] = {readFile(path + QStringLiteral(".set0")), readFile(path + QStringLiteral(".set1"))};
+        QVERIFY(!sets[0].isEmpty() && sets[0] != sets[1]);
         writeFile(path, sets[0]);
         QRandomGenerator random(26);
         int written = 0;
