@@ -58,7 +58,7 @@ bool writeNotebook(const QString &path, const Notebook &notebook)
 double scrollPaintMs(RichView *view, int pages)
 {
     QScrollBar *bar = view->verticalScrollBar();
-    return bench::medianMs(3, [&] {
+    return bench::medianMs(1, [&] {
         for (int i = 0; i < pages; ++i) {
             bar->setValue(i * bar->pageStep());
             view->viewport()->repaint();
@@ -130,20 +130,25 @@ static bench::Register notebookFigures("notebook", [] {
             psalter.marks.append(markOn(PsalterBook, n, n));
         const QString path = dir.filePath(QStringLiteral("псалтирь.tarvel"));
         writeNotebook(path, psalter);
-        session->newNotebook();
-        shown.readMat(PsalterBook);
-        shown.settle();
         RichView *view = Form1->r;
         constexpr int Pages = 120;
-        scrollPaintMs(view, Pages);  // the whole book laid out first
-        const double without = scrollPaintMs(view, Pages);
-        session->open(path);
-        shown.readMat(PsalterBook);
-        shown.settle();
-        if (view->markBackgrounds().isEmpty())
-            qFatal("no marks drawn");
-        scrollPaintMs(view, Pages);
-        const double with = scrollPaintMs(view, Pages);
+        // With and without in turn, the fastest of each: the machine's other work counts
+        // least there.
+        double without = 1e9, with = 1e9;
+        for (int round = 0; round < 4; ++round) {
+            session->newNotebook();
+            shown.readMat(PsalterBook);
+            shown.settle();
+            scrollPaintMs(view, Pages);  // the whole book laid out first
+            without = std::min(without, scrollPaintMs(view, Pages));
+            session->open(path);
+            shown.readMat(PsalterBook);
+            shown.settle();
+            if (view->markBackgrounds().isEmpty())
+                qFatal("no marks drawn");
+            scrollPaintMs(view, Pages);
+            with = std::min(with, scrollPaintMs(view, Pages));
+        }
         bench::print("paint_without_marks_ms", without, "ms");
         bench::print("paint_with_marks_ratio", with / without, "x");
     }

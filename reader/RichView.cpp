@@ -168,7 +168,32 @@ void RichView::applyExtraSelections()
     // The selection drawn for another window goes as an extra selection in the colours of
     // the focused view (only the editor's own selection is hidden by the palette), over the
     // marks' backgrounds.
-    QList<ExtraSelection> extra = m_markBackgrounds;
+    int first = 0, last = 0;
+    if (!m_markBackgrounds.isEmpty())
+        visibleText(first, last);
+    applyExtraSelections(first, last);
+}
+
+void RichView::visibleText(int &first, int &last) const
+{
+    first = cursorForPosition(QPoint(0, 0)).position();
+    last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+}
+
+void RichView::applyExtraSelections(int first, int last)
+{
+    QList<ExtraSelection> extra;
+    if (!m_markBackgrounds.isEmpty()) {
+        // Only the backgrounds around the text on screen, a screen's length each way: the
+        // view goes through all it is given for every paragraph it paints.
+        const int reach = std::max(last - first, 0) + 500;
+        m_marksFrom = std::max(0, first - reach);
+        m_marksTo = last + reach;
+        auto from = std::lower_bound(m_markBackgrounds.begin(), m_markBackgrounds.end(), m_marksFrom,
+                                     [](const ExtraSelection &s, int p) { return s.cursor.selectionEnd() < p; });
+        for (auto i = from; i != m_markBackgrounds.end() && i->cursor.selectionStart() <= m_marksTo; ++i)
+            extra.append(*i);
+    }
     if (m_selectionDrawnForOther) {
         ExtraSelection selection;
         selection.cursor = textCursor();
@@ -185,6 +210,10 @@ void RichView::setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign
                      [](const MarkSign &a, const MarkSign &b) { return a.position < b.position; });
     const bool hadSigns = !m_markSigns.isEmpty();
     m_markBackgrounds = backgrounds;
+    // In text order; they never overlap, so their ends are in order too.
+    std::stable_sort(m_markBackgrounds.begin(), m_markBackgrounds.end(), [](const ExtraSelection &a, const ExtraSelection &b) {
+        return a.cursor.selectionStart() < b.cursor.selectionStart();
+    });
     m_markSigns = std::move(signs);
     applyExtraSelections();
     if (hadSigns || !m_markSigns.isEmpty())
@@ -213,12 +242,19 @@ QRect RichView::markSignRect(int index) const
 
 void RichView::paintEvent(QPaintEvent *event)
 {
+    if (m_markBackgrounds.isEmpty() && m_markSigns.isEmpty()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    int first = 0, last = 0;
+    visibleText(first, last);
+    // Scrolled past the backgrounds given to the view: the ones around the new place.
+    if (!m_markBackgrounds.isEmpty() && (first < m_marksFrom || last > m_marksTo))
+        applyExtraSelections(first, last);
     QTextEdit::paintEvent(event);
     if (m_markSigns.isEmpty())
         return;
-    // Only the signs of the text on screen: found by position, from the top edge's.
-    const int first = cursorForPosition(QPoint(0, 0)).position();
-    const int last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+    // Only the signs of the text on screen, found by position, from the top edge's.
     auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), first,
                                  [](const MarkSign &s, int p) { return s.position < p; });
     // A sign of the line at the top edge may stand before its position there.

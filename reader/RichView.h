@@ -141,9 +141,12 @@ private:
     void revealAll();
 
     void applyExtraSelections();
+    void applyExtraSelections(int first, int last);  // [first, last]: the text on screen
+    void visibleText(int &first, int &last) const;
 
     QList<ExtraSelection> m_markBackgrounds;
     QList<MarkSign> m_markSigns;  // by position
+    int m_marksFrom = 0, m_marksTo = -1;  // the text whose backgrounds the view was given
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time
