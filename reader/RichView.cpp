@@ -163,37 +163,19 @@ void RichView::updateSelectionShown()
     applyExtraSelections();
 }
 
-void RichView::applyExtraSelections()
-{
-    // The selection drawn for another window goes as an extra selection in the colours of
-    // the focused view (only the editor's own selection is hidden by the palette), over the
-    // marks' backgrounds.
-    int first = 0, last = 0;
-    if (!m_markBackgrounds.isEmpty())
-        visibleText(first, last);
-    applyExtraSelections(first, last);
-}
-
 void RichView::visibleText(int &first, int &last) const
 {
     first = cursorForPosition(QPoint(0, 0)).position();
     last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
 }
 
-void RichView::applyExtraSelections(int first, int last)
+void RichView::applyExtraSelections()
 {
+    // The selection drawn for another window goes as an extra selection in the colours of
+    // the focused view (only the editor's own selection is hidden by the palette). The
+    // marks' backgrounds are painted under the text by paintEvent, not given to the view:
+    // it would draw the text of each one a second time.
     QList<ExtraSelection> extra;
-    if (!m_markBackgrounds.isEmpty()) {
-        // Only the backgrounds around the text on screen, a screen's length each way: the
-        // view goes through all it is given for every paragraph it paints.
-        const int reach = std::max(last - first, 0) + 500;
-        m_marksFrom = std::max(0, first - reach);
-        m_marksTo = last + reach;
-        auto from = std::lower_bound(m_markBackgrounds.begin(), m_markBackgrounds.end(), m_marksFrom,
-                                     [](const ExtraSelection &s, int p) { return s.cursor.selectionEnd() < p; });
-        for (auto i = from; i != m_markBackgrounds.end() && i->cursor.selectionStart() <= m_marksTo; ++i)
-            extra.append(*i);
-    }
     if (m_selectionDrawnForOther) {
         ExtraSelection selection;
         selection.cursor = textCursor();
@@ -208,15 +190,14 @@ void RichView::setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign
 {
     std::stable_sort(signs.begin(), signs.end(),
                      [](const MarkSign &a, const MarkSign &b) { return a.position < b.position; });
-    const bool hadSigns = !m_markSigns.isEmpty();
+    const bool hadMarks = !m_markSigns.isEmpty() || !m_markBackgrounds.isEmpty();
     m_markBackgrounds = backgrounds;
     // In text order; they never overlap, so their ends are in order too.
     std::stable_sort(m_markBackgrounds.begin(), m_markBackgrounds.end(), [](const ExtraSelection &a, const ExtraSelection &b) {
         return a.cursor.selectionStart() < b.cursor.selectionStart();
     });
     m_markSigns = std::move(signs);
-    applyExtraSelections();
-    if (hadSigns || !m_markSigns.isEmpty())
+    if (hadMarks || !m_markSigns.isEmpty() || !m_markBackgrounds.isEmpty())
         viewport()->update();
 }
 
@@ -240,6 +221,30 @@ QRect RichView::markSignRect(int index) const
     return QRect(std::max(0, x), line.top(), w, h);
 }
 
+// Fills [start, end) of the text line by line, in viewport coordinates.
+void RichView::paintBackground(QPainter &painter, int start, int end, const QBrush &brush) const
+{
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        QTextLayout *layout = block.layout();
+        if (!block.isVisible() || !layout)
+            continue;
+        const int at = block.position();
+        for (int l = 0; l < layout->lineCount(); ++l) {
+            const QTextLine line = layout->lineAt(l);
+            const int from = std::max(start, at + line.textStart());
+            const int to = std::min(end, at + line.textStart() + line.textLength());
+            if (from >= to)
+                continue;
+            QTextCursor cursor(document());
+            cursor.setPosition(from);
+            const QRect origin = cursorRect(cursor);
+            const qreal width = line.cursorToX(to - at) - line.cursorToX(from - at);
+            painter.fillRect(QRectF(origin.left(), origin.top(), width, line.height()), brush);
+        }
+    }
+}
+
 void RichView::paintEvent(QPaintEvent *event)
 {
     if (m_markBackgrounds.isEmpty() && m_markSigns.isEmpty()) {
@@ -248,9 +253,16 @@ void RichView::paintEvent(QPaintEvent *event)
     }
     int first = 0, last = 0;
     visibleText(first, last);
-    // Scrolled past the backgrounds given to the view: the ones around the new place.
-    if (!m_markBackgrounds.isEmpty() && (first < m_marksFrom || last > m_marksTo))
-        applyExtraSelections(first, last);
+    if (!m_markBackgrounds.isEmpty()) {
+        // Under the text: the viewport's background is filled already, and the document
+        // paints none of its own over it.
+        QPainter under(viewport());
+        under.setClipRect(event->rect());
+        auto from = std::lower_bound(m_markBackgrounds.begin(), m_markBackgrounds.end(), first,
+                                     [](const ExtraSelection &s, int p) { return s.cursor.selectionEnd() < p; });
+        for (auto i = from; i != m_markBackgrounds.end() && i->cursor.selectionStart() <= last; ++i)
+            paintBackground(under, i->cursor.selectionStart(), i->cursor.selectionEnd(), i->format.background());
+    }
     QTextEdit::paintEvent(event);
     if (m_markSigns.isEmpty())
         return;

@@ -11,6 +11,7 @@
 
 class QIODevice;
 class QKeyEvent;
+class QPainter;
 class QTimer;
 class ZoomBadge;
 
@@ -91,8 +92,8 @@ public:
     bool zoomPending() const;  // a size asked for that the document does not have yet
     ZoomBadge *zoomBadge() const { return m_zoomBadge; }
 
-    // The reader's marks, drawn over the text without touching the document: backgrounds
-    // (under the selection) and small signs before a verse's number, a note's text as the
+    // The reader's marks, drawn with the text without touching the document: backgrounds
+    // (under the text and the selection) and small signs before a verse's number, a note's text as the
     // sign's tooltip. A load drops them (documentReplaced() asks for the new book's).
     struct MarkSign
     {
@@ -141,12 +142,11 @@ private:
     void revealAll();
 
     void applyExtraSelections();
-    void applyExtraSelections(int first, int last);  // [first, last]: the text on screen
     void visibleText(int &first, int &last) const;
+    void paintBackground(QPainter &painter, int start, int end, const QBrush &brush) const;
 
     QList<ExtraSelection> m_markBackgrounds;
     QList<MarkSign> m_markSigns;  // by position
-    int m_marksFrom = 0, m_marksTo = -1;  // the text whose backgrounds the view was given
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time
