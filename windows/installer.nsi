@@ -95,5 +95,7 @@ Section "Uninstall"
   StrCmp $0 "${NOTEBOOK_CLASS}" 0 +2
     DeleteRegKey SHCTX "Software\Classes\.tarvel"
   DeleteRegKey SHCTX "Software\Classes\${NOTEBOOK_CLASS}"
+  ; Made by the install where there was none (a fresh profile): gone again when left empty.
+  DeleteRegKey /ifempty SHCTX "Software\Classes"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
