@@ -14,6 +14,8 @@
 #include "LookSwitcher.h"
 #include "ReadingFontDialog.h"
 #include "RichView.h"
+#include "NotebookSession.h"
+#include "NotebookWindow.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 #include "TarvelApplication.h"
@@ -25,6 +27,8 @@ TarvelWindows::TarvelWindows() = default;
 
 TarvelWindows::~TarvelWindows()
 {
+    notebookWindow.reset();
+    notebook.reset();
     exportDialog.reset();
     looks.reset();
     concordance.reset();
@@ -81,15 +85,39 @@ std::unique_ptr<TarvelWindows> createWindows()
         Qt::QueuedConnection);
     windows->exportDialog = std::make_unique<ExportDialog>(windows->concordance.get());
     windows->exportDialog->setAttribute(Qt::WA_QuitOnClose, false);
+    // The notebook's commands follow the others in the pop-up menu; made last.
+    windows->notebook = std::make_unique<NotebookSession>(Form1);
+    windows->notebookWindow = std::make_unique<NotebookWindow>(windows->notebook.get());
+    windows->notebookWindow->setAttribute(Qt::WA_QuitOnClose, false);
     for (QWidget *window :
          {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
           static_cast<QWidget *>(windows->placeForm.get()), static_cast<QWidget *>(windows->concordance.get()),
-          static_cast<QWidget *>(windows->exportDialog.get())})
+          static_cast<QWidget *>(windows->exportDialog.get()), static_cast<QWidget *>(windows->notebookWindow.get())})
         windows->screenFit.watch(window);
     return windows;
 }
 
-int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create)
+bool readArguments(const QStringList &arguments, QString &notebookPath, QString &error)
+{
+    notebookPath.clear();
+    const QStringList given = arguments.mid(1);
+    const QString usage = QStringLiteral("Тарвель принимает один аргумент, файл тетради: tarvel ФАЙЛ.tarvel");
+    if (given.isEmpty())
+        return true;
+    if (given.size() > 1) {
+        error = QStringLiteral("Аргументов %1, а нужен один.\n%2").arg(given.size()).arg(usage);
+        return false;
+    }
+    if (given.first().startsWith(u'-') || given.first().isEmpty()) {
+        error = QStringLiteral("Неизвестный параметр «%1».\n%2").arg(given.first(), usage);
+        return false;
+    }
+    notebookPath = given.first();
+    return true;
+}
+
+int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create,
+              const QString &notebookPath)
 {
     std::unique_ptr<TarvelWindows> windows;
     try {
@@ -107,6 +135,11 @@ int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<Tarvel
     // So does the window system's close while a modal box (the not-found question) is open.
     BlockedClose blockedClose(windows->form1.get());
     windows->form1->show();
+    if (!notebookPath.isEmpty() && windows->notebook) {
+        NotebookSession *notebook = windows->notebook.get();
+        QMetaObject::invokeMethod(notebook, [notebook, notebookPath] { notebook->open(notebookPath); },
+                                  Qt::QueuedConnection);
+    }
     const int code = app.exec();
     windows.reset();
     return code;

@@ -4,12 +4,17 @@
 
 #include "ScreenFit.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
 class ConcordanceWindow;
 class ExportDialog;
 class LookSwitcher;
+class NotebookSession;
+class NotebookWindow;
 class TarvelApplication;
 class TForm1;
 class TForm2;
@@ -24,11 +29,13 @@ struct TarvelWindows
     std::unique_ptr<TGoToForm> placeForm;            // "Перейти к месту", handed to Form1
     std::unique_ptr<ConcordanceWindow> concordance;  // "Поиск по Библии", hidden
     std::unique_ptr<LookSwitcher> looks;             // "Оформление", for every window
-    std::unique_ptr<ExportDialog> exportDialog;      // "Печать и экспорт", made last, hidden
+    std::unique_ptr<ExportDialog> exportDialog;      // "Печать и экспорт", hidden
+    std::unique_ptr<NotebookSession> notebook;       // the reader's notebook, made last
+    std::unique_ptr<NotebookWindow> notebookWindow;  // "Тетрадь", hidden
     ScreenFit screenFit;                             // keeps the windows on the screen
 
     TarvelWindows();
-    ~TarvelWindows();  // destroys the export's window, the looks, the concordance's window, the place window, Form3, then Form2, then Form1
+    ~TarvelWindows();  // destroys the notebook and its window, the export's window, the looks, the concordance's window, the place window, Form3, then Form2, then Form1
 };
 
 // Creates Form1 (which fills the book titles), then Form2 and Form3 hidden, and sets
@@ -38,7 +45,14 @@ struct TarvelWindows
 // cannot be created.
 std::unique_ptr<TarvelWindows> createWindows();
 
-// Creates the windows with `create`, shows the main window and runs the event loop.
+// The program's one argument, a notebook's file: true with its path (empty when there is
+// none), false with the message for anything else.
+bool readArguments(const QStringList &arguments, QString &notebookPath, QString &error);
+
+// Creates the windows with `create`, shows the main window, opens the notebook `notebookPath`
+// (when given) and runs the event loop.
 // Returns 0 after the main window has been closed, 1 when start-up failed (after its
 // message has been shown).
-int runTarvel(TarvelApplication &app, const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows);
+int runTarvel(TarvelApplication &app,
+              const std::function<std::unique_ptr<TarvelWindows>()> &create = createWindows,
+              const QString &notebookPath = {});

@@ -38,5 +38,11 @@ int main(int argc, char **argv)
 #else
     TarvelApplication app(argc, argv);
 #endif
-    return runTarvel(app);
+    // The one argument: a notebook's file (what is left after Qt has taken its own).
+    QString notebook, error;
+    if (!readArguments(QCoreApplication::arguments(), notebook, error)) {
+        TarvelApplication::showError(error);
+        return 2;
+    }
+    return runTarvel(app, createWindows, notebook);
 }

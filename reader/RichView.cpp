@@ -18,6 +18,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QToolTip>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -176,10 +179,23 @@ void RichView::updateSelectionShown()
     if (!shown && !m_selectionDrawnForOther)
         return;
     m_selectionDrawnForOther = shown;
-    // Drawn as an extra selection in the colours of the focused view; only the editor's
-    // own selection is hidden by the palette.
+    applyExtraSelections();
+}
+
+void RichView::visibleText(int &first, int &last) const
+{
+    first = cursorForPosition(QPoint(0, 0)).position();
+    last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+}
+
+void RichView::applyExtraSelections()
+{
+    // The selection drawn for another window goes as an extra selection in the colours of
+    // the focused view (only the editor's own selection is hidden by the palette). The
+    // marks' backgrounds are painted under the text by paintEvent, not given to the view:
+    // it would draw the text of each one a second time.
     QList<ExtraSelection> extra;
-    if (shown) {
+    if (m_selectionDrawnForOther) {
         ExtraSelection selection;
         selection.cursor = textCursor();
         selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
@@ -187,6 +203,141 @@ void RichView::updateSelectionShown()
         extra.append(selection);
     }
     setExtraSelections(extra);
+}
+
+void RichView::setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs)
+{
+    std::stable_sort(signs.begin(), signs.end(),
+                     [](const MarkSign &a, const MarkSign &b) { return a.position < b.position; });
+    const bool hadMarks = !m_markSigns.isEmpty() || !m_markBackgrounds.isEmpty();
+    m_markBackgrounds = backgrounds;
+    // In text order; they never overlap, so their ends are in order too.
+    std::stable_sort(m_markBackgrounds.begin(), m_markBackgrounds.end(), [](const ExtraSelection &a, const ExtraSelection &b) {
+        return a.cursor.selectionStart() < b.cursor.selectionStart();
+    });
+    m_markSigns = std::move(signs);
+    if (hadMarks || !m_markSigns.isEmpty() || !m_markBackgrounds.isEmpty())
+        viewport()->update();
+}
+
+QRect RichView::markSignRect(int index) const
+{
+    if (index < 0 || index >= m_markSigns.size())
+        return {};
+    const MarkSign &sign = m_markSigns[index];
+    if (sign.position < 0 || sign.position > textLength())
+        return {};
+    QTextCursor at(document());
+    at.setPosition(sign.position);
+    const QRect line = cursorRect(at);
+    // A narrow flag before the number, as tall as half the line; a bookmark and a note on
+    // one verse stand side by side.
+    const int h = std::max(6, line.height() * 3 / 5);
+    const int w = std::max(4, h * 9 / 20);
+    int x = line.left() - w - 1;
+    if (sign.kind == MarkSign::Note && index > 0 && m_markSigns[index - 1].position == sign.position)
+        x -= w + 1;
+    return QRect(std::max(0, x), line.top(), w, h);
+}
+
+// Fills [start, end) of the text line by line, in viewport coordinates.
+void RichView::paintBackground(QPainter &painter, int start, int end, const QBrush &brush) const
+{
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        QTextLayout *layout = block.layout();
+        if (!block.isVisible() || !layout)
+            continue;
+        const int at = block.position();
+        for (int l = 0; l < layout->lineCount(); ++l) {
+            const QTextLine line = layout->lineAt(l);
+            const int from = std::max(start, at + line.textStart());
+            const int to = std::min(end, at + line.textStart() + line.textLength());
+            if (from >= to)
+                continue;
+            QTextCursor cursor(document());
+            cursor.setPosition(from);
+            const QRect origin = cursorRect(cursor);
+            const qreal width = line.cursorToX(to - at) - line.cursorToX(from - at);
+            painter.fillRect(QRectF(origin.left(), origin.top(), width, line.height()), brush);
+        }
+    }
+}
+
+void RichView::paintWithMarks(QPaintEvent *event)
+{
+    if (m_markBackgrounds.isEmpty() && m_markSigns.isEmpty()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    int first = 0, last = 0;
+    visibleText(first, last);
+    if (!m_markBackgrounds.isEmpty()) {
+        // Under the text: the viewport's background is filled already, and the document
+        // paints none of its own over it.
+        QPainter under(viewport());
+        under.setClipRect(event->rect());
+        auto from = std::lower_bound(m_markBackgrounds.begin(), m_markBackgrounds.end(), first,
+                                     [](const ExtraSelection &s, int p) { return s.cursor.selectionEnd() < p; });
+        for (auto i = from; i != m_markBackgrounds.end() && i->cursor.selectionStart() <= last; ++i)
+            paintBackground(under, i->cursor.selectionStart(), i->cursor.selectionEnd(), i->format.background());
+    }
+    QTextEdit::paintEvent(event);
+    if (m_markSigns.isEmpty())
+        return;
+    // Only the signs of the text on screen, found by position, from the top edge's.
+    auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), first,
+                                 [](const MarkSign &s, int p) { return s.position < p; });
+    // A sign of the line at the top edge may stand before its position there.
+    if (from != m_markSigns.begin())
+        --from;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (auto i = from; i != m_markSigns.end() && i->position <= last; ++i) {
+        const QRect rect = markSignRect(int(i - m_markSigns.begin()));
+        if (rect.isEmpty() || !event->rect().intersects(rect))
+            continue;
+        if (i->kind == MarkSign::Bookmark) {
+            // A ribbon with a notch at its foot.
+            QPolygon ribbon;
+            ribbon << rect.topLeft() << rect.topRight() + QPoint(1, 0) << rect.bottomRight() + QPoint(1, 1)
+                   << QPoint(rect.center().x(), rect.bottom() - rect.width() / 2) << rect.bottomLeft() + QPoint(0, 1);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xB2, 0x22, 0x22));
+            painter.drawPolygon(ribbon);
+        } else {
+            painter.setPen(QPen(QColor(0x2B, 0x5C, 0x9E), 1));
+            painter.setBrush(QColor(0xDD, 0xE8, 0xF6));
+            painter.drawRect(rect.adjusted(0, 0, 0, -1));
+            painter.drawLine(rect.left() + 1, rect.top() + rect.height() / 3, rect.right() - 1,
+                             rect.top() + rect.height() / 3);
+            painter.drawLine(rect.left() + 1, rect.top() + 2 * rect.height() / 3, rect.right() - 1,
+                             rect.top() + 2 * rect.height() / 3);
+        }
+    }
+}
+
+bool RichView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !m_markSigns.isEmpty()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int here = cursorForPosition(help->pos()).position();
+        // The signs near the pointer's text, and the note whose sign it is over.
+        auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), here - 400,
+                                     [](const MarkSign &s, int p) { return s.position < p; });
+        for (auto i = from; i != m_markSigns.end() && i->position <= here + 400; ++i) {
+            if (i->tip.isEmpty())
+                continue;
+            if (markSignRect(int(i - m_markSigns.begin())).adjusted(-3, -3, 3, 3).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), i->tip, viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }
 
 bool RichView::isSelectionDrawn() const
@@ -288,6 +439,11 @@ void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
     // least the whole first paragraph (a whole book, in the Gospels). With no page size
     // the first two return at once and only the page width lays out.
     doc->setPageSize(QSizeF(0, 0));
+    // The marks' cursors belong to the old document.
+    m_markBackgrounds.clear();
+    m_markSigns.clear();
+    m_selectionDrawnForOther = false;
+    setExtraSelections({});
     setDocument(doc.release());
     if (old && old->parent() == this) {
         delete old;
@@ -298,6 +454,7 @@ void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
     setRoomAbove(0);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    emit documentReplaced();
 }
 
 int RichView::selStart() const
@@ -500,7 +657,7 @@ void RichView::paintEvent(QPaintEvent *event)
 {
     if (m_held)
         return;
-    QTextEdit::paintEvent(event);
+    paintWithMarks(event);
     // The rest of the two columns is made once their start has been painted.
     if (m_parallel && !m_parallel->isComplete() && !m_parallelBuild->isActive())
         m_parallelBuild->start(RevealDelayMs);

@@ -13,6 +13,7 @@
 class ParallelLayout;
 class QIODevice;
 class QKeyEvent;
+class QPainter;
 class QTimer;
 class ZoomBadge;
 
@@ -127,12 +128,33 @@ public:
     static constexpr double BooksPointSize = 12;
     ZoomBadge *zoomBadge() const { return m_zoomBadge; }
 
+    // The reader's marks, drawn with the text without touching the document: backgrounds
+    // (under the text and the selection) and small signs before a verse's number, a note's text as the
+    // sign's tooltip. A load drops them (documentReplaced() asks for the new book's).
+    struct MarkSign
+    {
+        enum Kind { Bookmark, Note };
+        int position = 0;  // the verse's start
+        Kind kind = Bookmark;
+        QString tip;
+    };
+    void setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs);
+    const QList<ExtraSelection> &markBackgrounds() const { return m_markBackgrounds; }
+    const QList<MarkSign> &markSigns() const { return m_markSigns; }
+    // Where a sign is drawn, in viewport coordinates; empty when its place is not laid out.
+    QRect markSignRect(int index) const;
+
+signals:
+    // Another document is in the view (a book loaded).
+    void documentReplaced();
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -165,6 +187,14 @@ private:
     std::unique_ptr<ParallelLayout> m_parallel;  // set while two columns are shown
     QTimer *m_parallelBuild = nullptr;           // makes the rest of them
 
+    void applyExtraSelections();
+    // The text with the marks' backgrounds under it and their signs beside it.
+    void paintWithMarks(QPaintEvent *event);
+    void visibleText(int &first, int &last) const;
+    void paintBackground(QPainter &painter, int start, int end, const QBrush &brush) const;
+
+    QList<ExtraSelection> m_markBackgrounds;
+    QList<MarkSign> m_markSigns;  // by position
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time

@@ -624,6 +624,10 @@ int TForm1::coveredTop() const
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (!m_closing && MayClose && !MayClose()) {
+        event->ignore();
+        return;
+    }
     // A whole-Bible search may be running in a nested event loop; it must not keep a
     // closed program alive, so it is told to stop at its next change of book.
     m_closing = true;

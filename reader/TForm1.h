@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ContentsTree;
@@ -105,6 +106,9 @@ public:
     // Loads under way: 1 while a book loads and its pending events are let through; more
     // would be a load run inside another's.
     int loadsUnderWay() const { return m_loads; }
+    // Asked before the window closes; false keeps it open (the notebook asks whether to
+    // save marks made before any save).
+    std::function<bool()> MayClose;
 
     // True once the window has been closed: the program is ending.
     bool isClosing() const { return m_closing; }

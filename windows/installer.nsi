@@ -13,6 +13,7 @@ SetCompressor /SOLID lzma
 
 !define PRODUCT "Тарвель"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvel"
+!define NOTEBOOK_CLASS "Tarvel.Notebook"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -173,6 +174,13 @@ Section "${PRODUCT}"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+  ; The reader's notebooks, "NAME.tarvel", open in the program (for this user, or for all
+  ; users when installed for all).
+  WriteRegStr SHCTX "Software\Classes\.tarvel" "" "${NOTEBOOK_CLASS}"
+  WriteRegStr SHCTX "Software\Classes\${NOTEBOOK_CLASS}" "" "Тетрадь Тарвеля"
+  WriteRegStr SHCTX "Software\Classes\${NOTEBOOK_CLASS}\DefaultIcon" "" "$INSTDIR\tarvel.exe,0"
+  WriteRegStr SHCTX "Software\Classes\${NOTEBOOK_CLASS}\shell\open\command" "" '"$INSTDIR\tarvel.exe" "%1"'
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 ; Only what the installer put there goes: the folder is removed when nothing else is left.
@@ -197,4 +205,12 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; The file type goes with the program, unless another program has taken .tarvel since.
+  ReadRegStr $0 SHCTX "Software\Classes\.tarvel" ""
+  StrCmp $0 "${NOTEBOOK_CLASS}" 0 +2
+    DeleteRegKey SHCTX "Software\Classes\.tarvel"
+  DeleteRegKey SHCTX "Software\Classes\${NOTEBOOK_CLASS}"
+  ; Made by the install where there was none (a fresh profile): gone again when left empty.
+  DeleteRegKey /ifempty SHCTX "Software\Classes"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the libFuzzer targets in their own clang build folder and runs them for the given
-# number of seconds in all: half for the RTF reader (less an eighth), seeded with the
-# generated book documents and tests/fuzz/seeds, a quarter each for the reference parser,
-# seeded with tests/fuzz/reference-seeds, and the concordance's query parser, seeded with
-# tests/fuzz/concordance-seeds, and an eighth for the readers of the cross references'
-# build, seeded with tests/fuzz/crossrefs-seeds.
+# number of seconds in all: the RTF reader gets what the others leave, seeded with the
+# generated book documents and tests/fuzz/seeds; a sixth each goes to the reference parser,
+# seeded with tests/fuzz/reference-seeds, the concordance's query parser, seeded with
+# tests/fuzz/concordance-seeds, and the notebook's file reader, seeded with
+# tests/fuzz/notebook-seeds; an eighth to the readers of the cross references' build,
+# seeded with tests/fuzz/crossrefs-seeds.
 # Usage: tests/fuzz/run-fuzz.sh SECONDS [CMAKE OPTIONS...]
 #        (build folder: $TARVEL_FUZZ_BUILD or build-fuzz)
 # Inputs that fail land in <build>/fuzz-artifacts; keep each as a seed (made-up text only).
@@ -19,13 +20,14 @@ command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
 [ -f "$build/CMakeCache.txt" ] && generator=
 # shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" $generator -DTARVEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" --target fuzz_rtfreader fuzz_reference fuzz_concordance fuzz_crossrefs tarvel_book_documents -j"$(nproc)"
-reference_seconds=$((seconds / 4))
+cmake --build "$build" --target fuzz_rtfreader fuzz_reference fuzz_concordance fuzz_notebook fuzz_crossrefs tarvel_book_documents -j"$(nproc)"
+reference_seconds=$((seconds / 6))
 [ "$reference_seconds" -ge 1 ] || reference_seconds=1
 concordance_seconds=$reference_seconds
+notebook_seconds=$reference_seconds
 crossrefs_seconds=$((seconds / 8))
 [ "$crossrefs_seconds" -ge 1 ] || crossrefs_seconds=1
-rtf_seconds=$((seconds - reference_seconds - concordance_seconds - crossrefs_seconds))
+rtf_seconds=$((seconds - reference_seconds - concordance_seconds - notebook_seconds - crossrefs_seconds))
 [ "$rtf_seconds" -ge 1 ] || rtf_seconds=1
 
 corpus=$build/fuzz-corpus
@@ -57,5 +59,12 @@ cp "$src"/tests/fuzz/crossrefs-seeds/* "$crossrefs_corpus"/
 concordance_corpus=$build/fuzz-corpus-concordance
 mkdir -p "$concordance_corpus"
 cp "$src"/tests/fuzz/concordance-seeds/* "$concordance_corpus"/
-exec "$build/tests/fuzz/fuzz_concordance" -max_total_time="$concordance_seconds" -max_len=4096 -timeout=10 \
+"$build/tests/fuzz/fuzz_concordance" -max_total_time="$concordance_seconds" -max_len=4096 -timeout=10 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/concordance-" "$concordance_corpus"
+
+# Notebooks written by the program or by hand; a few KB hold lines of every kind.
+notebook_corpus=$build/fuzz-corpus-notebook
+mkdir -p "$notebook_corpus"
+cp "$src"/tests/fuzz/notebook-seeds/* "$notebook_corpus"/
+exec "$build/tests/fuzz/fuzz_notebook" -max_total_time="$notebook_seconds" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/notebook-" "$notebook_corpus"

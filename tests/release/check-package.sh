@@ -7,6 +7,10 @@ build=$(cd "$1" && pwd)
 
 echo "== desktop-file-validate"
 desktop-file-validate "$build/org.example.Tarvel.desktop"
+if command -v xmllint >/dev/null; then
+    echo "== xmllint (the notebook's file type)"
+    xmllint --noout "$(dirname "$0")/../../resources/org.example.Tarvel.mime.xml"
+fi
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$build/org.example.Tarvel.metainfo.xml"
 
@@ -24,6 +28,7 @@ dpkg-deb -x "$deb" "$root"
 for file in usr/bin/tarvel \
             usr/share/applications/org.example.Tarvel.desktop \
             usr/share/metainfo/org.example.Tarvel.metainfo.xml \
+            usr/share/mime/packages/org.example.Tarvel.mime.xml \
             usr/share/icons/hicolor/32x32/apps/tarvel.png \
             usr/share/icons/hicolor/scalable/apps/tarvel.svg \
             usr/share/doc/tarvel/copyright \
@@ -32,6 +37,15 @@ for file in usr/bin/tarvel \
     [ -s "$root/$file" ] || { echo "the package lacks /$file"; exit 1; }
 done
 [ -x "$root/usr/bin/tarvel" ] || { echo "/usr/bin/tarvel is not executable"; exit 1; }
+
+# The notebook's file type as shared-mime-info reads it: "*.tarvel" is a Tarvel notebook.
+if command -v update-mime-database >/dev/null; then
+    update-mime-database "$root/usr/share/mime"
+    grep -q 'application/x-tarvel-notebook:\*\.tarvel' "$root/usr/share/mime/globs" \
+        || { echo "shared-mime-info does not read the notebook's type"; exit 1; }
+fi
+grep -q '^Exec=tarvel %f$' "$root/usr/share/applications/org.example.Tarvel.desktop" \
+    || { echo "the desktop entry does not pass the file"; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

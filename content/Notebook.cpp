@@ -1,0 +1,715 @@
+// The notebook's marks and its text form: one line per mark, place or setting, tab-separated
+// fields, texts with escapes; reading is strict about the lines it knows and keeps the rest.
+#include "Notebook.h"
+
+#include "BookNames.h"
+#include "BookTexts.h"
+#include "Catalogue.h"
+#include "VerseMap.h"
+
+#include <QStringDecoder>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+const QString MarkKeyword = QStringLiteral("пометка");
+const QString PlaceKeyword = QStringLiteral("место");
+const QString SettingKeyword = QStringLiteral("параметр");
+constexpr int FirstWordCount = 4;
+// Chapters, verses and offsets beyond these are no text's.
+constexpr int MaxNumber = 100000;
+
+using Fields = QVarLengthArray<QStringView, 12>;
+
+void splitFields(QStringView line, Fields &fields)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype tab = line.indexOf(u'\t', from);
+        if (tab < 0) {
+            fields.append(line.sliced(from));
+            return;
+        }
+        fields.append(line.sliced(from, tab - from));
+        from = tab + 1;
+    }
+}
+
+const MarkKind AllKinds[] = {MarkKind::Bookmark, MarkKind::Yellow, MarkKind::Green, MarkKind::Blue,
+                             MarkKind::Pink,     MarkKind::Lilac,  MarkKind::Note};
+
+bool kindByName(QStringView name, MarkKind &kind)
+{
+    for (MarkKind k : AllKinds) {
+        if (name == markKindName(k)) {
+            kind = k;
+            return true;
+        }
+    }
+    // Typed by hand without the ё.
+    if (name == u"желтый") {
+        kind = MarkKind::Yellow;
+        return true;
+    }
+    return false;
+}
+
+int bookByShortName(QStringView name)
+{
+    static const QList<QString> names = [] {
+        QList<QString> all;
+        for (int b = 1; b <= BookCount; ++b)
+            all.append(ShortName(b));
+        return all;
+    }();
+    // A file holds its marks book by book: the book of the line before comes first.
+    static thread_local int last = 0;
+    if (last >= 1 && last <= names.size() && names[last - 1] == name)
+        return last;
+    for (int b = 1; b <= names.size(); ++b) {
+        if (names[b - 1] == name) {
+            last = b;
+            return b;
+        }
+    }
+    return 0;
+}
+
+bool readNumber(QStringView text, int &n)
+{
+    if (text.isEmpty() || text.size() > 6)
+        return false;
+    n = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= MaxNumber;
+}
+
+bool isDash(QChar c)
+{
+    return c == u'-' || c == u'\u2013' || c == u'\u2014';
+}
+
+// "chapter:verse"
+bool readVerse(QStringView text, int &chapter, int &verse)
+{
+    const qsizetype colon = text.indexOf(u':');
+    return colon > 0 && readNumber(text.left(colon), chapter) && readNumber(text.mid(colon + 1), verse) && chapter > 0
+           && verse > 0;
+}
+
+// "Ин 3:16", "Быт 1:1–5", "Быт 1:31–2:3" into book and range; the error in Russian.
+QString readReference(QStringView text, int &book, int &cf, int &vf, int &ct, int &vt)
+{
+    const qsizetype blank = text.lastIndexOf(u' ');
+    if (blank <= 0)
+        return QStringLiteral("место «%1» не прочитано").arg(text);
+    book = bookByShortName(text.left(blank));
+    if (!book)
+        return QStringLiteral("неизвестная книга «%1»").arg(text.left(blank));
+    QStringView numbers = text.mid(blank + 1);
+    qsizetype dash = -1;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (isDash(numbers[i])) {
+            dash = i;
+            break;
+        }
+    }
+    const QStringView first = dash < 0 ? numbers : numbers.left(dash);
+    if (!readVerse(first, cf, vf))
+        return QStringLiteral("место «%1» не прочитано").arg(text);
+    ct = cf;
+    vt = vf;
+    if (dash >= 0) {
+        const QStringView second = numbers.mid(dash + 1);
+        if (second.contains(u':')) {
+            if (!readVerse(second, ct, vt))
+                return QStringLiteral("место «%1» не прочитано").arg(text);
+        } else if (!readNumber(second, vt) || vt < 1) {
+            return QStringLiteral("место «%1» не прочитано").arg(text);
+        }
+        if (std::pair(ct, vt) < std::pair(cf, vf))
+            return QStringLiteral("место «%1» кончается раньше, чем начинается").arg(text);
+    }
+    return {};
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back (the civil
+// calendar's arithmetic, no tables): dates are read and written by the thousand.
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = int(z - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = int(yoe + era * 400) + (m <= 2);
+}
+
+QString readDate(QStringView text, QDateTime &date)
+{
+    // The form the program writes, "2026-12-19T05:12:00Z", read at once; others by Qt.
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
+        && text[16] == u':' && text[19] == u'Z' && readNumber(text.sliced(0, 4), y) && readNumber(text.sliced(5, 2), mo)
+        && readNumber(text.sliced(8, 2), d) && readNumber(text.sliced(11, 2), h) && readNumber(text.sliced(14, 2), mi)
+        && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1
+        && d <= QDate(y, mo, 1).daysInMonth() && h < 24 && mi < 60 && s < 60) {
+        date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
+        return {};
+    }
+    date = QDateTime::fromString(text.toString(), Qt::ISODate);
+    if (!date.isValid())
+        return QStringLiteral("дата «%1» не прочитана").arg(text);
+    // The file keeps whole seconds.
+    date = date.toUTC().addMSecs(-date.time().msec());
+    return {};
+}
+
+void appendNumber(QString &out, int n, int width)
+{
+    char digits[12];
+    int i = 12;
+    n = std::max(n, 0);
+    do {
+        digits[--i] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && i > 0);
+    while (12 - i < width && i > 0)
+        digits[--i] = '0';
+    out += QLatin1StringView(digits + i, 12 - i);
+}
+
+// "2026-12-19T05:12:00Z", made without Qt's general formatter: a notebook has thousands.
+void appendDate(QString &out, const QDateTime &date)
+{
+    if (!date.isValid())
+        return;
+    const qint64 seconds = date.toSecsSinceEpoch();
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const int inDay = int(seconds - days * 86400);
+    int y = 0, m = 0, d = 0;
+    civilFromDays(days, y, m, d);
+    if (y < 1 || y > 9999) {
+        out += date.toUTC().toString(Qt::ISODate);
+        return;
+    }
+    appendNumber(out, y, 4);
+    out += u'-';
+    appendNumber(out, m, 2);
+    out += u'-';
+    appendNumber(out, d, 2);
+    out += u'T';
+    appendNumber(out, inDay / 3600, 2);
+    out += u':';
+    appendNumber(out, inDay / 60 % 60, 2);
+    out += u':';
+    appendNumber(out, inDay % 60, 2);
+    out += u'Z';
+}
+
+QString readMark(const Fields &fields, Mark &mark)
+{
+    // пометка, place, kind, offsets, made, changed, first words[, note[, later fields]]
+    if (fields.size() < 7)
+        return QStringLiteral("у пометки не хватает полей (их %1, нужно не меньше 7)").arg(fields.size());
+    QString error = readReference(fields[1], mark.book, mark.chapterFrom, mark.verseFrom, mark.chapterTo, mark.verseTo);
+    if (!error.isEmpty())
+        return error;
+    if (!kindByName(fields[2], mark.kind))
+        return QStringLiteral("неизвестный вид пометки «%1»").arg(fields[2]);
+    if (fields[3].isEmpty()) {
+        mark.offsetFrom = 0;
+        mark.offsetTo = -1;
+    } else {
+        qsizetype dash = -1;
+        for (qsizetype i = 0; i < fields[3].size() && dash < 0; ++i)
+            if (isDash(fields[3][i]))
+                dash = i;
+        if (dash < 0 || !readNumber(fields[3].left(dash), mark.offsetFrom)
+            || !readNumber(fields[3].mid(dash + 1), mark.offsetTo)
+            || (mark.chapterFrom == mark.chapterTo && mark.verseFrom == mark.verseTo
+                && mark.offsetTo < mark.offsetFrom))
+            return QStringLiteral("границы «%1» не прочитаны").arg(fields[3]);
+    }
+    if (!(error = readDate(fields[4], mark.made)).isEmpty() || !(error = readDate(fields[5], mark.changed)).isEmpty())
+        return error;
+    if (!unescapeNotebookText(fields[6], mark.firstWords))
+        return QStringLiteral("в начальных словах стиха неверный знак после «\\»");
+    if (fields.size() > 7 && !unescapeNotebookText(fields[7], mark.note))
+        return QStringLiteral("в заметке неверный знак после «\\»");
+    for (qsizetype i = 8; i < fields.size(); ++i)
+        mark.extra.append(fields[i].toString());
+    return {};
+}
+
+QString readPlace(const Fields &fields, NotebookPlace &place)
+{
+    if (fields.size() < 3)
+        return QStringLiteral("у места не хватает полей");
+    int ct = 0, vt = 0;
+    QString error = readReference(fields[1], place.book, place.chapter, place.verse, ct, vt);
+    if (!error.isEmpty())
+        return error;
+    if (!readNumber(fields[2], place.zoom) || place.zoom < 1)
+        return QStringLiteral("размер текста «%1» не прочитан").arg(fields[2]);
+    return {};
+}
+
+void appendReference(QString &out, const Mark &m)
+{
+    static const QList<QString> names = [] {
+        QList<QString> all;
+        for (int b = 1; b <= BookCount; ++b)
+            all.append(ShortName(b));
+        return all;
+    }();
+    out += names.value(m.book - 1);
+    out += u' ';
+    appendNumber(out, m.chapterFrom, 1);
+    out += u':';
+    appendNumber(out, m.verseFrom, 1);
+    if (m.chapterTo == m.chapterFrom && m.verseTo == m.verseFrom)
+        return;
+    out += u'\u2013';
+    if (m.chapterTo != m.chapterFrom) {
+        appendNumber(out, m.chapterTo, 1);
+        out += u':';
+    }
+    appendNumber(out, m.verseTo, 1);
+}
+
+}  // namespace
+
+QString markKindName(MarkKind kind)
+{
+    switch (kind) {
+    case MarkKind::Bookmark:
+        return QStringLiteral("закладка");
+    case MarkKind::Yellow:
+        return QStringLiteral("жёлтый");
+    case MarkKind::Green:
+        return QStringLiteral("зелёный");
+    case MarkKind::Blue:
+        return QStringLiteral("голубой");
+    case MarkKind::Pink:
+        return QStringLiteral("розовый");
+    case MarkKind::Lilac:
+        return QStringLiteral("сиреневый");
+    case MarkKind::Note:
+        return QStringLiteral("заметка");
+    }
+    return {};
+}
+
+bool isColour(MarkKind kind)
+{
+    return kind != MarkKind::Bookmark && kind != MarkKind::Note;
+}
+
+bool Mark::sameAs(const Mark &o) const
+{
+    return std::tie(book, chapterFrom, verseFrom, chapterTo, verseTo, offsetFrom, offsetTo, kind, note, firstWords)
+           == std::tie(o.book, o.chapterFrom, o.verseFrom, o.chapterTo, o.verseTo, o.offsetFrom, o.offsetTo, o.kind,
+                       o.note, o.firstWords);
+}
+
+bool Mark::operator<(const Mark &o) const
+{
+    return std::tie(book, chapterFrom, verseFrom, offsetFrom, chapterTo, verseTo, offsetTo, kind)
+           < std::tie(o.book, o.chapterFrom, o.verseFrom, o.offsetFrom, o.chapterTo, o.verseTo, o.offsetTo, o.kind);
+}
+
+QString Notebook::header(int version)
+{
+    return QStringLiteral("Тетрадь Тарвеля %1").arg(version);
+}
+
+QString Notebook::setting(const QString &key) const
+{
+    for (const auto &[k, v] : settings)
+        if (k == key)
+            return v;
+    return {};
+}
+
+void Notebook::setSetting(const QString &key, const QString &value)
+{
+    for (auto &[k, v] : settings) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    settings.append({key, value});
+}
+
+QString NotebookRead::message() const
+{
+    return QStringLiteral("Строка %1: %2.").arg(badLine).arg(error);
+}
+
+namespace {
+void appendEscaped(QString &out, QStringView text)
+{
+    qsizetype run = 0;  // the start of the characters not yet appended
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\' && c != u'\t' && c != u'\n' && c != u'\r')
+            continue;
+        out += text.sliced(run, i - run);
+        run = i + 1;
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            break;
+        }
+    }
+    out += text.sliced(run);
+}
+}  // namespace
+
+QString escapeNotebookText(QStringView text)
+{
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r'; }))
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool unescapeNotebookText(QStringView text, QString &out)
+{
+    if (!text.contains(u'\\')) {
+        out = text.toString();
+        return true;
+    }
+    out.clear();
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i].unicode()) {
+        case u'\\':
+            out += u'\\';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+QString markFileReference(const Mark &m)
+{
+    QString out;
+    appendReference(out, m);
+    return out;
+}
+
+NotebookRead Notebook::parse(QByteArrayView bytes)
+{
+    NotebookRead read;
+    const auto fail = [&read](int line, const QString &error) {
+        if (read.badLine == 0) {
+            read.badLine = line;
+            read.error = error;
+        }
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    // The whole text at once; only a file that is no clean UTF-8 is decoded line by line,
+    // to name the line.
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString all = whole.decode(bytes);
+    const bool clean = !whole.hasError() && !all.contains(QChar(0));
+    qsizetype textAt = 0;
+    int lineNumber = 0;
+    qsizetype at = 0;
+    while (clean ? textAt < all.size() : at < bytes.size()) {
+        QString decoded;
+        QStringView line;
+        bool bad = false;
+        if (clean) {
+            qsizetype end = all.indexOf(u'\n', textAt);
+            if (end < 0)
+                end = all.size();
+            line = QStringView(all).sliced(textAt, end - textAt);
+            textAt = end + 1;
+        } else {
+            qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0)
+                end = bytes.size();
+            const QByteArrayView raw = bytes.sliced(at, end - at);
+            at = end + 1;
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            decoded = decoder.decode(raw);
+            bad = decoder.hasError() || decoded.contains(QChar(0));
+            line = decoded;
+        }
+        ++lineNumber;
+        while (line.endsWith(u'\r'))
+            line.chop(1);
+        if (bad) {
+            if (lineNumber == 1)
+                read.foreign = true;
+            fail(lineNumber, lineNumber == 1 ? QStringLiteral("это не тетрадь Тарвеля (не текст UTF-8)")
+                                             : QStringLiteral("не текст UTF-8"));
+            continue;
+        }
+        if (lineNumber == 1) {
+            const QString prefix = QStringLiteral("Тетрадь Тарвеля ");
+            int version = 0;
+            if (!line.startsWith(prefix) || !readNumber(line.mid(prefix.size()).trimmed(), version) || version < 1) {
+                read.foreign = true;
+                fail(1, QStringLiteral("это не тетрадь Тарвеля (первая строка «%1»)").arg(line.left(60).toString()));
+            } else {
+                read.notebook.formatVersion = version;
+            }
+            continue;
+        }
+        Fields fields;
+        splitFields(line, fields);
+        const QStringView keyword = fields.first();
+        QString error;
+        if (keyword == MarkKeyword) {
+            Mark mark;
+            error = readMark(fields, mark);
+            if (error.isEmpty())
+                read.notebook.marks.append(mark);
+        } else if (keyword == PlaceKeyword) {
+            error = readPlace(fields, read.notebook.place);
+        } else if (keyword == SettingKeyword) {
+            const qsizetype equals = fields.size() == 2 ? fields[1].indexOf(u'=') : -1;
+            QString key, value;
+            if (equals <= 0 || !unescapeNotebookText(fields[1].left(equals), key)
+                || !unescapeNotebookText(fields[1].mid(equals + 1), value))
+                error = QStringLiteral("параметр не в виде «имя=значение»");
+            else
+                read.notebook.setSetting(key, value);
+        } else if (line.isEmpty() || line.startsWith(u'#')
+                   || (fields.size() > 1 && !keyword.isEmpty() && !keyword.contains(u' '))) {
+            // An empty line, a comment or a later version's line: kept as it is.
+            read.notebook.unknownLines.append(line.toString());
+        } else {
+            error = QStringLiteral("строка не прочитана («%1»)").arg(line.left(40).toString());
+        }
+        if (!error.isEmpty())
+            fail(lineNumber, error);
+    }
+    if (lineNumber == 0) {
+        read.foreign = true;
+        fail(1, QStringLiteral("файл пуст"));
+    }
+    return read;
+}
+
+QByteArray Notebook::serialize() const
+{
+    QString out = header(std::max(formatVersion, FormatVersion)) + u'\n';
+    if (place.book > 0)
+        out += QStringLiteral("%1\t%2 %3:%4\t%5\n")
+                   .arg(PlaceKeyword, ShortName(place.book))
+                   .arg(place.chapter)
+                   .arg(place.verse)
+                   .arg(place.zoom);
+    for (const auto &[key, value] : settings)
+        out += SettingKeyword + u'\t' + escapeNotebookText(key) + u'=' + escapeNotebookText(value) + u'\n';
+    for (const QString &line : unknownLines)
+        out += line + u'\n';
+    QList<const Mark *> sorted;
+    sorted.reserve(marks.size());
+    for (const Mark &mark : marks)
+        sorted.append(&mark);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Mark *a, const Mark *b) { return *a < *b; });
+    QByteArray bytes = out.toUtf8();
+    bytes.reserve(bytes.size() + marks.size() * 160);
+    for (const Mark *m : sorted) {
+        if (m->fileLine.isEmpty())
+            m->fileLine = markLine(*m);
+        bytes += m->fileLine;
+    }
+    return bytes;
+}
+
+QByteArray Notebook::markLine(const Mark &mark)
+{
+    const Mark *m = &mark;
+    QString out;
+    out.reserve(120 + mark.note.size());
+    {
+        out += MarkKeyword;
+        out += u'\t';
+        appendReference(out, *m);
+        out += u'\t';
+        out += markKindName(m->kind);
+        out += u'\t';
+        if (!m->wholeVerses()) {
+            appendNumber(out, m->offsetFrom, 1);
+            out += u'\u2013';
+            appendNumber(out, std::max(m->offsetTo, 0), 1);
+        }
+        out += u'\t';
+        appendDate(out, m->made);
+        out += u'\t';
+        appendDate(out, m->changed);
+        out += u'\t';
+        appendEscaped(out, m->firstWords);
+        out += u'\t';
+        appendEscaped(out, m->note);
+        for (const QString &field : m->extra)
+            out += u'\t' + field;
+        out += u'\n';
+    }
+    return out.toUtf8();
+}
+
+bool operator==(const Mark &a, const Mark &b)
+{
+    return a.sameAs(b) && a.made == b.made && a.changed == b.changed && a.extra == b.extra && a.notFound == b.notFound;
+}
+
+int Notebook::mergeFrom(const Notebook &other)
+{
+    int added = 0;
+    for (const Mark &theirs : other.marks) {
+        auto mine = std::find_if(marks.begin(), marks.end(), [&](const Mark &m) { return m.sameAs(theirs); });
+        if (mine == marks.end()) {
+            marks.append(theirs);
+            ++added;
+        } else if (theirs.changed > mine->changed) {
+            *mine = theirs;
+        }
+    }
+    for (const auto &[key, value] : other.settings)
+        if (setting(key).isNull())
+            settings.append({key, value});
+    for (const QString &line : other.unknownLines)
+        if (!unknownLines.contains(line))
+            unknownLines.append(line);
+    if (place.book == 0)
+        place = other.place;
+    return added;
+}
+
+QString verseFirstWords(QStringView text, const VerseMap &map, int chapter, int verse)
+{
+    const int i = map.find(chapter, verse);
+    if (i < 0)
+        return {};
+    const VerseSpan span = map.at(i);
+    if (span.start < 0 || span.end > text.size() || span.end < span.start)
+        return {};
+    QStringView body = text.sliced(span.start, span.end - span.start);
+    qsizetype p = 0;
+    while (p < body.size() && body[p].isDigit())
+        ++p;
+    QString words;
+    for (int n = 0; n < FirstWordCount; ++n) {
+        while (p < body.size() && body[p].isSpace())
+            ++p;
+        if (p >= body.size())
+            break;
+        const qsizetype start = p;
+        while (p < body.size() && !body[p].isSpace())
+            ++p;
+        if (n > 0)
+            words += u' ';
+        words += body.sliced(start, p - start);
+    }
+    return words;
+}
+
+QString verseFirstWords(int book, int chapter, int verse)
+{
+    if (book < 1 || book > BookCount)
+        return {};
+    return verseFirstWords(BookTexts::text(book), VerseMap::forBook(book), chapter, verse);
+}
+
+bool markPositions(const Mark &mark, const VerseMap &map, int &start, int &end)
+{
+    const int first = map.find(mark.chapterFrom, mark.verseFrom);
+    const int last = map.find(mark.chapterTo, mark.verseTo);
+    if (first < 0 || last < first)
+        return false;
+    const VerseSpan a = map.at(first), b = map.at(last);
+    start = std::min(a.start + mark.offsetFrom, a.end);
+    end = mark.offsetTo < 0 ? b.end : std::min(b.start + mark.offsetTo, b.end);
+    return end >= start;
+}
+
+bool anchorAt(const VerseMap &map, int position, int &chapter, int &verse, int &offset)
+{
+    const int i = map.indexAt(std::max(position, 0));
+    if (i < 0)
+        return false;
+    const VerseSpan span = map.at(i);
+    chapter = span.chapter;
+    verse = span.verse;
+    offset = std::clamp(position - span.start, 0, span.end - span.start);
+    return true;
+}

@@ -1,0 +1,697 @@
+// The notebook's commands, drawing, file handling and place keeping.
+#include "NotebookSession.h"
+
+#include "Catalogue.h"
+#include "ReadingState.h"
+#include "Reference.h"
+#include "RichView.h"
+#include "TForm1.h"
+#include "VerseMap.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+constexpr MarkKind Colours[] = {MarkKind::Yellow, MarkKind::Green, MarkKind::Blue, MarkKind::Pink, MarkKind::Lilac};
+// The place is written at most this often while the reader moves.
+constexpr int PlaceDelayMs = 1000;
+
+QDateTime now()
+{
+    const QDateTime t = QDateTime::currentDateTimeUtc();
+    return t.addMSecs(-t.time().msec());
+}
+
+// The one file dialog of the run. Qt's file dialog writes its history and last folder into
+// the user's settings when it is destroyed; this one is kept until the process ends (and
+// held by this pointer, so it is no leak), so nothing of it is written.
+QFileDialog *fileDialog()
+{
+    static QFileDialog *dialog = nullptr;
+    if (!dialog) {
+        dialog = new QFileDialog;
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setNameFilters({QStringLiteral("Тетрадь Тарвеля (*.tarvel)"), QStringLiteral("Все файлы (*)")});
+        dialog->setDefaultSuffix(QStringLiteral("tarvel"));
+        dialog->setWindowModality(Qt::ApplicationModal);
+    }
+    return dialog;
+}
+
+QString chooseFile(QWidget *parent, bool saving)
+{
+    QFileDialog *dialog = fileDialog();
+    dialog->setWindowTitle(saving ? QStringLiteral("Сохранить тетрадь") : QStringLiteral("Открыть тетрадь"));
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->winId();
+    if (dialog->windowHandle() && parent && parent->windowHandle())
+        dialog->windowHandle()->setTransientParent(parent->windowHandle());
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+// The small editor of a note: plain text of several lines.
+bool editNoteText(QWidget *parent, const QString &where, QString &text)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Заметка — %1").arg(where));
+    auto *edit = new QPlainTextEdit(&dialog);
+    edit->setPlainText(text);
+    edit->setAccessibleName(QStringLiteral("Текст заметки"));
+    edit->setTabChangesFocus(true);
+    auto *hint = new QLabel(QStringLiteral("Пустая заметка удаляется."), &dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Сохранить"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit, 1);
+    layout->addWidget(hint);
+    layout->addWidget(buttons);
+    dialog.resize(420, 240);
+    edit->moveCursor(QTextCursor::End);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = edit->toPlainText();
+    return true;
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+}  // namespace
+
+QColor NotebookSession::colourOf(MarkKind kind)
+{
+    // Calm, light colours: the text stays readable on all of them.
+    switch (kind) {
+    case MarkKind::Yellow:
+        return QColor(0xFF, 0xF0, 0x9E);
+    case MarkKind::Green:
+        return QColor(0xCF, 0xEE, 0xC4);
+    case MarkKind::Blue:
+        return QColor(0xCC, 0xE4, 0xF8);
+    case MarkKind::Pink:
+        return QColor(0xF8, 0xD3, 0xDE);
+    case MarkKind::Lilac:
+        return QColor(0xE2, 0xD6, 0xF3);
+    default:
+        return {};
+    }
+}
+
+NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
+    : QObject(parent),
+      m_form(form),
+      m_placeTimer(new QTimer(this))
+{
+    askFile = [this](bool saving) { return chooseFile(m_form, saving); };
+    askNote = [this](const QString &where, QString &text) { return editNoteText(m_form, where, text); };
+
+    const auto make = [this](const QString &text, QKeySequence keys, auto handler) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        // As the menu's other commands, it runs once the press that opened the menu is done.
+        connect(action, &QAction::triggered, this, handler, Qt::QueuedConnection);
+        return action;
+    };
+    bookmarkAction = make(QStringLiteral("Закладка"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { toggleBookmark(); });
+    for (int i = 0; i < 5; ++i) {
+        const MarkKind kind = Colours[i];
+        QString name = markKindName(kind);
+        name[0] = name[0].toUpper();
+        colourActions[size_t(i)] = make(name, QKeySequence(Qt::CTRL | (Qt::Key_1 + i)),
+                                        [this, kind] { setColour(kind); });
+        QPixmap swatch(12, 12);
+        swatch.fill(colourOf(kind));
+        colourActions[size_t(i)]->setIcon(QIcon(swatch));
+    }
+    clearColourAction = make(QStringLiteral("Снять цвет"), QKeySequence(Qt::CTRL | Qt::Key_6),
+                             [this] { clearColour(); });
+    noteAction = make(QStringLiteral("Заметка…"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { editNote(); });
+    windowAction = make(QStringLiteral("Тетрадь"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                        [this] { emit windowRequested(); });
+    saveAction = make(QStringLiteral("Сохранить тетрадь"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
+    saveAsAction = make(QStringLiteral("Сохранить тетрадь как…"), QKeySequence(), [this] { saveAs(); });
+    openAction = make(QStringLiteral("Открыть тетрадь…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                      [this] { openWithDialog(); });
+    newAction = make(QStringLiteral("Новая тетрадь"), QKeySequence(), [this] { newNotebook(); });
+
+    if (m_form) {
+        QMenu *menu = m_form->PopupMenu1;
+        menu->addSeparator();
+        menu->addAction(bookmarkAction);
+        QMenu *colours = menu->addMenu(QStringLiteral("Цвет"));
+        colours->setFont(menu->font());
+        for (QAction *action : colourActions)
+            colours->addAction(action);
+        menu->addAction(clearColourAction);
+        menu->addAction(noteAction);
+        menu->addAction(windowAction);
+        menu->addSeparator();
+        menu->addAction(saveAction);
+        menu->addAction(saveAsAction);
+        menu->addAction(openAction);
+        menu->addAction(newAction);
+        m_form->addActions(actions());
+
+        // The window takes the new book's number after the load; the load was asked for by
+        // its code.
+        connect(m_form->r, &RichView::documentReplaced, this, [this] {
+            redraw(FindBookByCode(ReadingState.CurrentCode));
+            schedulePlace();
+        });
+        connect(m_form->r->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotebookSession::schedulePlace);
+        connect(m_form, &TForm1::closing, this, &NotebookSession::writePlace);
+        m_form->MayClose = [this] { return mayClose(); };
+        // A notebook dropped on the window opens.
+        m_form->setAcceptDrops(true);
+        for (QWidget *target : {static_cast<QWidget *>(m_form), m_form->r->viewport()})
+            target->installEventFilter(this);
+    }
+    m_placeTimer->setSingleShot(true);
+    m_placeTimer->setInterval(PlaceDelayMs);
+    connect(m_placeTimer, &QTimer::timeout, this, &NotebookSession::writePlace);
+}
+
+NotebookSession::~NotebookSession()
+{
+    if (m_form)
+        m_form->MayClose = nullptr;
+}
+
+QList<QAction *> NotebookSession::actions() const
+{
+    QList<QAction *> all{bookmarkAction};
+    for (QAction *action : colourActions)
+        all.append(action);
+    all << clearColourAction << noteAction << windowAction << saveAction << saveAsAction << openAction << newAction;
+    return all;
+}
+
+bool NotebookSession::currentRange(Range &range) const
+{
+    if (!m_form || m_form->ShownBook() < 1 || m_form->r->textLength() == 0)
+        return false;
+    range.book = m_form->ShownBook();
+    const VerseMap &map = VerseMap::forBook(range.book);
+    if (map.size() == 0)
+        return false;
+    const QTextCursor cursor = m_form->r->textCursor();
+    range.start = cursor.selectionStart();
+    range.end = cursor.selectionEnd();
+    range.selected = range.end > range.start;
+    range.first = map.indexAt(range.start);
+    range.last = range.selected ? map.indexAt(range.end - 1) : range.first;
+    if (range.first < 0 || range.last < range.first)
+        return false;
+    if (range.selected) {
+        // Only what lies inside verses; a selection of a heading alone is its verse's.
+        range.start = std::max(range.start, map.at(range.first).start);
+        range.end = std::min(range.end, map.at(range.last).end);
+        if (range.end <= range.start) {
+            range.start = map.at(range.first).start;
+            range.end = map.at(range.last).end;
+        }
+    } else {
+        range.start = map.at(range.first).start;
+        range.end = map.at(range.first).end;
+    }
+    return true;
+}
+
+Mark NotebookSession::makeMark(int book, MarkKind kind, int start, int end) const
+{
+    const VerseMap &map = VerseMap::forBook(book);
+    Mark mark;
+    mark.book = book;
+    mark.kind = kind;
+    mark.made = mark.changed = now();
+    anchorAt(map, start, mark.chapterFrom, mark.verseFrom, mark.offsetFrom);
+    int lastOffset = 0;
+    anchorAt(map, std::max(start, end - 1), mark.chapterTo, mark.verseTo, lastOffset);
+    mark.offsetTo = end > start ? lastOffset + 1 : lastOffset;
+    const int first = map.find(mark.chapterFrom, mark.verseFrom), last = map.find(mark.chapterTo, mark.verseTo);
+    if (first >= 0 && last >= 0 && start <= map.at(first).start && end >= map.at(last).end) {
+        mark.offsetFrom = 0;
+        mark.offsetTo = -1;
+    }
+    mark.firstWords = verseFirstWords(book, mark.chapterFrom, mark.verseFrom);
+    return mark;
+}
+
+void NotebookSession::toggleBookmark()
+{
+    Range range;
+    if (!currentRange(range))
+        return;
+    const VerseMap &map = VerseMap::forBook(range.book);
+    QList<int> missing;  // verses without a bookmark
+    QList<qsizetype> present;
+    for (int i = range.first; i <= range.last; ++i) {
+        const VerseSpan v = map.at(i);
+        const auto found = std::find_if(m_notebook.marks.begin(), m_notebook.marks.end(), [&](const Mark &m) {
+            return m.kind == MarkKind::Bookmark && !m.notFound && m.book == range.book && m.chapterFrom == v.chapter
+                   && m.verseFrom == v.verse;
+        });
+        if (found == m_notebook.marks.end())
+            missing.append(i);
+        else
+            present.append(found - m_notebook.marks.begin());
+    }
+    if (missing.isEmpty()) {
+        std::sort(present.begin(), present.end(), std::greater<>());
+        for (qsizetype i : present)
+            m_notebook.marks.removeAt(i);
+    } else {
+        for (int i : missing)
+            m_notebook.marks.append(makeMark(range.book, MarkKind::Bookmark, map.at(i).start, map.at(i).end));
+    }
+    marksChanged();
+}
+
+// Takes colour off [start, end) of the book: marks there are cut, what lies outside kept.
+void NotebookSession::removeColour(int book, int start, int end)
+{
+    const VerseMap &map = VerseMap::forBook(book);
+    QList<Mark> kept;
+    for (const Mark &mark : std::as_const(m_notebook.marks)) {
+        int s = 0, e = 0;
+        if (!isColour(mark.kind) || mark.book != book || mark.notFound || !markPositions(mark, map, s, e) || e <= start
+            || s >= end) {
+            kept.append(mark);
+            continue;
+        }
+        for (const auto &[from, to] : {std::pair(s, start), std::pair(end, e)}) {
+            if (to <= from)
+                continue;
+            Mark piece = makeMark(book, mark.kind, from, to);
+            piece.made = mark.made;
+            kept.append(piece);
+        }
+    }
+    m_notebook.marks = kept;
+}
+
+void NotebookSession::setColour(MarkKind colour)
+{
+    Range range;
+    if (!currentRange(range))
+        return;
+    removeColour(range.book, range.start, range.end);
+    m_notebook.marks.append(makeMark(range.book, colour, range.start, range.end));
+    marksChanged();
+}
+
+void NotebookSession::clearColour()
+{
+    Range range;
+    if (!currentRange(range))
+        return;
+    const qsizetype before = m_notebook.marks.size();
+    const QList<Mark> old = m_notebook.marks;
+    removeColour(range.book, range.start, range.end);
+    if (m_notebook.marks.size() != before || m_notebook.marks != old)
+        marksChanged();
+}
+
+void NotebookSession::editNote()
+{
+    Range range;
+    if (!currentRange(range))
+        return;
+    const VerseMap &map = VerseMap::forBook(range.book);
+    const VerseSpan first = map.at(range.first), last = map.at(range.last);
+    // The note on exactly these verses, or with nothing selected one that covers the verse.
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_notebook.marks.size() && index < 0; ++i) {
+        const Mark &m = m_notebook.marks[i];
+        if (m.kind != MarkKind::Note || m.book != range.book || m.notFound)
+            continue;
+        const bool exact = m.chapterFrom == first.chapter && m.verseFrom == first.verse && m.chapterTo == last.chapter
+                           && m.verseTo == last.verse;
+        const bool covers = !range.selected
+                            && std::pair(m.chapterFrom, m.verseFrom) <= std::pair(first.chapter, first.verse)
+                            && std::pair(first.chapter, first.verse) <= std::pair(m.chapterTo, m.verseTo);
+        if (exact || covers)
+            index = i;
+    }
+    Mark mark = index >= 0 ? m_notebook.marks[index] : makeMark(range.book, MarkKind::Note, first.start, last.end);
+    const QString where = FormatReference({mark.book, mark.chapterFrom, mark.verseFrom, mark.chapterTo, mark.verseTo});
+    QString text = mark.note;
+    if (!askNote || !askNote(where, text))
+        return;
+    if (text == mark.note && index >= 0)
+        return;
+    if (index >= 0)
+        m_notebook.marks.removeAt(index);
+    if (!text.trimmed().isEmpty()) {
+        mark.note = text;
+        mark.changed = now();
+        mark.fileLine.clear();
+        m_notebook.marks.append(mark);
+    } else if (index < 0) {
+        return;
+    }
+    marksChanged();
+}
+
+void NotebookSession::checkText(Mark &mark) const
+{
+    const QString words = verseFirstWords(mark.book, mark.chapterFrom, mark.verseFrom);
+    const bool lastThere = mark.book >= 1 && mark.book <= BookCount
+                           && VerseMap::forBook(mark.book).find(mark.chapterTo, mark.verseTo) >= 0;
+    if (words.isEmpty() || !lastThere)
+        mark.notFound = true;
+    else if (mark.firstWords.isEmpty()) {
+        mark.firstWords = words;  // a line written by hand
+        mark.fileLine.clear();
+    } else
+        mark.notFound = words.simplified() != mark.firstWords.simplified();
+}
+
+void NotebookSession::marksChanged()
+{
+    redraw();
+    if (m_file.isOpen() && !m_file.readOnly())
+        writeFile();
+    else
+        m_unsaved = true;
+    emit changed();
+}
+
+bool NotebookSession::writeFile()
+{
+    m_notebook.place = currentPlace().book > 0 ? currentPlace() : m_notebook.place;
+    QString error;
+    int added = 0;
+    const NotebookFile::Outcome outcome = m_file.write(m_notebook, error, &added);
+    if (outcome == NotebookFile::Outcome::Failed) {
+        m_unsaved = true;
+        if (!m_failureTold) {
+            m_failureTold = true;
+            showMessage(QStringLiteral("Тетрадь «%1» не записана: %2.\nПометки остаются в программе и будут записаны "
+                                       "при следующем изменении.")
+                            .arg(fileName(m_file.path()), error),
+                        true);
+        }
+        return false;
+    }
+    m_failureTold = false;
+    m_unsaved = false;
+    if (outcome == NotebookFile::Outcome::Merged) {
+        for (Mark &mark : m_notebook.marks)
+            checkText(mark);
+        redraw();
+        emit changed();
+        if (!m_conflictTold) {
+            m_conflictTold = true;
+            showMessage(QStringLiteral("Файл тетради «%1» изменила другая программа. Пометки обоих вариантов "
+                                       "сохранены вместе (добавлено из файла: %2).")
+                            .arg(fileName(m_file.path()))
+                            .arg(added),
+                        false);
+        }
+    }
+    return true;
+}
+
+void NotebookSession::redraw(int book)
+{
+    if (!m_form)
+        return;
+    RichView *view = m_form->r;
+    if (book < 0)
+        book = m_form->ShownBook();
+    QList<QTextEdit::ExtraSelection> backgrounds;
+    QList<RichView::MarkSign> signs;
+    if (book >= 1 && view->textLength() > 0) {
+        const VerseMap &map = VerseMap::forBook(book);
+        for (const Mark &mark : std::as_const(m_notebook.marks)) {
+            int start = 0, end = 0;
+            if (mark.book != book || mark.notFound || !markPositions(mark, map, start, end))
+                continue;
+            if (isColour(mark.kind)) {
+                QTextEdit::ExtraSelection selection;
+                selection.cursor = QTextCursor(view->document());
+                selection.cursor.setPosition(start);
+                selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
+                selection.format.setBackground(colourOf(mark.kind));
+                backgrounds.append(selection);
+            } else {
+                const int verseStart = map.at(map.find(mark.chapterFrom, mark.verseFrom)).start;
+                signs.append({verseStart,
+                              mark.kind == MarkKind::Note ? RichView::MarkSign::Note : RichView::MarkSign::Bookmark,
+                              mark.kind == MarkKind::Note ? mark.note : QString()});
+            }
+        }
+    }
+    view->setMarks(backgrounds, signs);
+}
+
+NotebookPlace NotebookSession::currentPlace() const
+{
+    NotebookPlace place;
+    if (!m_form || m_form->ShownBook() < 1 || m_form->r->textLength() == 0)
+        return place;
+    const int top = m_form->r->cursorForPosition(QPoint(0, 0)).position();
+    int offset = 0;
+    if (!anchorAt(VerseMap::forBook(m_form->ShownBook()), top, place.chapter, place.verse, offset))
+        return {};
+    place.book = m_form->ShownBook();
+    place.zoom = m_form->r->zoomPercent();
+    return place;
+}
+
+void NotebookSession::schedulePlace()
+{
+    if (!m_opening && m_file.isOpen() && !m_file.readOnly() && !m_placeTimer->isActive())
+        m_placeTimer->start();
+}
+
+void NotebookSession::writePlace()
+{
+    m_placeTimer->stop();
+    if (m_opening || !m_file.isOpen() || m_file.readOnly())
+        return;
+    const NotebookPlace place = currentPlace();
+    if (place.book < 1 || place == m_notebook.place)
+        return;
+    writeFile();
+}
+
+bool NotebookSession::save()
+{
+    if (m_file.isOpen() && !m_file.readOnly())
+        return writeFile();
+    return saveAs();
+}
+
+bool NotebookSession::saveAs()
+{
+    QString path = askFile ? askFile(true) : QString();
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".tarvel");
+    const NotebookFile previous = m_file;
+    m_file.bind(path);
+    if (!writeFile()) {
+        m_file = previous;
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+// "Сохранить пометки в тетрадь?" for marks made without a file; false: "Отмена", or the
+// save did not happen.
+bool NotebookSession::askToSave()
+{
+    if (!m_unsaved || m_notebook.marks.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Тетрадь"), QStringLiteral("Сохранить пометки в тетрадь?"),
+                    QMessageBox::NoButton, m_form);
+    QPushButton *saveButton = box.addButton(QStringLiteral("Сохранить…"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveButton);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == discard)
+        return true;
+    if (box.clickedButton() == saveButton)
+        return save();
+    return false;
+}
+
+bool NotebookSession::mayClose()
+{
+    writePlace();
+    return askToSave();
+}
+
+bool NotebookSession::openWithDialog()
+{
+    const QString path = askFile ? askFile(false) : QString();
+    return !path.isEmpty() && open(path);
+}
+
+bool NotebookSession::open(const QString &path)
+{
+    if (!askToSave())
+        return false;
+    NotebookFile file;
+    NotebookRead read;
+    QString error;
+    if (!file.open(path, read, error)) {
+        showMessage(QStringLiteral("Тетрадь «%1» не открыта: %2.").arg(fileName(path), error), true);
+        return false;
+    }
+    m_placeTimer->stop();
+    m_file = file;
+    m_notebook = read.notebook;
+    m_unsaved = false;
+    m_conflictTold = m_failureTold = false;
+    for (Mark &mark : m_notebook.marks)
+        checkText(mark);
+    // Back to the place: the text size first, then the verse at the top.
+    const NotebookPlace place = m_notebook.place;
+    if (m_form && place.book >= 1 && place.book <= BookCount) {
+        m_opening = true;
+        RichView *view = m_form->r;
+        while (view->zoomPercent() < place.zoom && view->zoomPercent() < RichView::MaxZoomPercent)
+            view->zoomIn();
+        while (view->zoomPercent() > place.zoom && view->zoomPercent() > RichView::MinZoomPercent)
+            view->zoomOut();
+        int start = 0, end = 0;
+        if (ReferencePositions({place.book, place.chapter, place.verse, place.chapter, place.verse}, start, end)) {
+            try {
+                m_form->OpenPlace(place.book, start, start);
+            } catch (...) {
+                // The book cannot be loaded: the notebook opens where the reader is.
+            }
+        }
+        m_opening = false;
+    }
+    redraw();
+    emit changed();
+    if (!read.ok())
+        showMessage(QStringLiteral("%1 «%2» открыт только для чтения: в него ничего не записывается.\n%3")
+                        .arg(read.foreign ? QStringLiteral("Файл не похож на тетрадь Тарвеля. Файл")
+                                          : QStringLiteral("Тетрадь повреждена. Файл"),
+                             fileName(path), read.message()),
+                    true);
+    return true;
+}
+
+void NotebookSession::newNotebook()
+{
+    if (!askToSave())
+        return;
+    m_placeTimer->stop();
+    m_file.close();
+    m_notebook = Notebook();
+    m_unsaved = false;
+    redraw();
+    emit changed();
+}
+
+QList<Mark> NotebookSession::removeMarks(QList<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    QList<Mark> removed;
+    for (int i : indexes) {
+        if (i < 0 || i >= m_notebook.marks.size())
+            continue;
+        removed.prepend(m_notebook.marks.takeAt(i));
+    }
+    if (!removed.isEmpty())
+        marksChanged();
+    return removed;
+}
+
+void NotebookSession::restoreMarks(const QList<Mark> &marks)
+{
+    if (marks.isEmpty())
+        return;
+    m_notebook.marks.append(marks);
+    marksChanged();
+}
+
+void NotebookSession::openMark(int index)
+{
+    if (!m_form || index < 0 || index >= m_notebook.marks.size())
+        return;
+    const Mark &mark = m_notebook.marks[index];
+    if (mark.book < 1 || mark.book > BookCount)
+        return;
+    const VerseMap &map = VerseMap::forBook(mark.book);
+    int start = 0, end = 0;
+    if (!markPositions(mark, map, start, end))
+        return;
+    if (mark.kind == MarkKind::Bookmark)
+        end = start;
+    m_form->OpenPlace(mark.book, start, end);
+}
+
+void NotebookSession::showMessage(const QString &text, bool warning)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Тетрадь"), text,
+                    QMessageBox::Ok, m_form);
+    box.exec();
+}
+
+bool NotebookSession::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto notebookOf = [](const QMimeData *data) {
+        if (!data || !data->hasUrls())
+            return QString();
+        const QList<QUrl> urls = data->urls();
+        if (urls.size() != 1 || !urls.first().isLocalFile())
+            return QString();
+        return urls.first().toLocalFile();
+    };
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!notebookOf(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString path = notebookOf(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            // Opened once the drop is over: the file's boxes are not shown inside the drag.
+            QMetaObject::invokeMethod(
+                this, [this, path] { open(path); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
