@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "ConcordanceDelegate.h"
 #include "ConcordanceModel.h"
+#include "ConcordanceRun.h"
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
@@ -56,7 +57,8 @@ bool placeOfQuery(const QString &text, Reference &place)
 
 ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      m_corpus(corpus ? corpus : &BibleCorpus::instance())
+      m_corpus(corpus ? corpus : &BibleCorpus::instance()),
+      m_run(new ConcordanceRun(this))
 {
     FontFallback::install();
     WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
@@ -113,6 +115,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     resize(720, 440);
     splitter->setSizes({560, 160});
 
+    connect(m_run, &ConcordanceRun::finished, this, &ConcordanceWindow::showResult);
     connect(findButton, &QPushButton::clicked, this, &ConcordanceWindow::search);
     connect(query, &QLineEdit::returnPressed, this, &ConcordanceWindow::search);
     connect(results, &QListView::doubleClicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
@@ -162,6 +165,8 @@ void ConcordanceWindow::search()
     const ConcordanceQuery parsed = ConcordanceQuery::parse(text);
     if (parsed.blank)
         return;
+    // A new query replaces the one running.
+    m_run->stop();
     if (Reference place; placeOfQuery(text, place)) {
         openPlace(place);
         return;
@@ -190,11 +195,27 @@ void ConcordanceWindow::search()
     default:
         break;
     }
-    model->setResult(m_corpus, findVerses(*m_corpus, parsed, options));
+    m_wordsIgnored = parsed.wordsIgnored;
+    if (m_run->start(*m_corpus, parsed, options, AnswerAtOnceMs)) {
+        showResult();
+        return;
+    }
+    summary->setText(QStringLiteral("Идёт поиск…"));
+    summary->setAccessibleDescription(summary->text());
+}
+
+bool ConcordanceWindow::searching() const
+{
+    return m_run->running();
+}
+
+void ConcordanceWindow::showResult()
+{
+    model->setResult(m_corpus, m_run->takeResult());
     showBooks();
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
-    if (parsed.wordsIgnored)
+    if (m_wordsIgnored)
         line += QStringLiteral(" (учтены только первые %1 слова запроса)").arg(ConcordanceQuery::MaxWords);
     summary->setText(line);
     summary->setAccessibleDescription(line);
@@ -262,12 +283,30 @@ void ConcordanceWindow::copyRows()
 
 void ConcordanceWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Escape closes it, as it closes the program's dialogs; closing only hides it.
+    // Escape stops a query that is running; otherwise it closes the window, as it closes
+    // the program's dialogs (closing only hides it).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (searching()) {
+            m_run->stop();
+            summary->setText(QStringLiteral("Поиск остановлен"));
+            summary->setAccessibleDescription(summary->text());
+            return;
+        }
         close();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ConcordanceWindow::closeEvent(QCloseEvent *event)
+{
+    // A query nobody will see the answer of is not worth finishing.
+    if (searching()) {
+        m_run->stop();
+        summary->setText(QStringLiteral("Поиск остановлен"));
+        summary->setAccessibleDescription(summary->text());
+    }
+    QWidget::closeEvent(event);
 }
 
 bool ConcordanceWindow::eventFilter(QObject *watched, QEvent *event)

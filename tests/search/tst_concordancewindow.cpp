@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,31 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+// The program's books, each slow to read: every query runs long.
+class SlowCorpus : public ConcordanceCorpus
+{
+public:
+    int bookCount() const override { return bible().bookCount(); }
+    QStringView text(int book) const override { return bible().text(book); }
+    const FoldedBook &folded(int book) const override
+    {
+        QThread::msleep(10);
+        return bible().folded(book);
+    }
+    int verseCount(int book) const override { return bible().verseCount(book); }
+    ConcordanceVerse verse(int book, int index) const override { return bible().verse(book, index); }
+    int verseAt(int book, int position) const override { return bible().verseAt(book, position); }
+    const WordForms &forms() const override { return bible().forms(); }
+    void prepare(int firstBook, int lastBook) const override { bible().prepare(firstBook, lastBook); }
+
+private:
+    static const BibleCorpus &bible() { return BibleCorpus::instance(); }
+};
+}  // namespace
 
 class TestConcordanceWindow : public QObject
 {
@@ -37,6 +63,8 @@ class TestConcordanceWindow : public QObject
     {
         window->query->setText(text);
         QTest::keyClick(window->query, Qt::Key_Return);
+        // A query that takes long (a sanitizer's build) answers through the event loop.
+        QTRY_VERIFY(!window->searching());
     }
 
 private slots:
@@ -243,6 +271,68 @@ private slots:
         QVERIFY(!window->isVisible());
         window->present();
         QVERIFY(window->isVisible());
+    }
+
+    // A query that runs long leaves the window answering; a new query replaces it, Escape
+    // and closing the window stop it. The books here are slow to read.
+    void longQueryLeavesTheWindowAnswering()
+    {
+        SlowCorpus slow;
+        const int actions = int(Form1->PopupMenu1->actions().size());
+        auto *slowWindow = new ConcordanceWindow(&slow);
+        const auto start = [&](const QString &text) {
+            slowWindow->query->setText(text);
+            QTest::keyClick(slowWindow->query, Qt::Key_Return);
+        };
+        slowWindow->present();
+        QVERIFY(QTest::qWaitForWindowExposed(slowWindow));
+
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        QCOMPARE(slowWindow->summary->text(), QStringLiteral("Идёт поиск…"));
+        // The event loop goes on: a timer fires, typing reaches the field.
+        QElapsedTimer timer;
+        timer.start();
+        bool fired = false;
+        QTimer::singleShot(0, slowWindow, [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 2000);
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(slowWindow->searching());
+        QTest::keyClicks(slowWindow->query, QStringLiteral("x"));
+        QCOMPARE(slowWindow->query->text(), QStringLiteral("Господьx"));
+
+        // A new query replaces it: its answer, not the first one's.
+        start(QStringLiteral("Патмос"));
+        QTRY_VERIFY_WITH_TIMEOUT(!slowWindow->searching(), 20000);
+        QCOMPARE(slowWindow->summary->text(), QStringLiteral("Найдено: 1 стих в 1 книге"));
+        QCOMPARE(slowWindow->model->rowCount(), 1);
+
+        // Escape stops it at once, and the window stays; Escape again closes it.
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        timer.restart();
+        QTest::keyClick(slowWindow->query, Qt::Key_Escape);
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(!slowWindow->searching());
+        QCOMPARE(slowWindow->summary->text(), QStringLiteral("Поиск остановлен"));
+        QVERIFY(slowWindow->isVisible());
+        QCOMPARE(slowWindow->model->rowCount(), 1);
+        QTest::keyClick(slowWindow->query, Qt::Key_Escape);
+        QVERIFY(!slowWindow->isVisible());
+
+        // Closing stops it too.
+        slowWindow->present();
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        timer.restart();
+        slowWindow->close();
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(!slowWindow->searching());
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        delete slowWindow;  // and so does its end
+        while (Form1->PopupMenu1->actions().size() > actions)
+            Form1->PopupMenu1->removeAction(Form1->PopupMenu1->actions().last());
     }
 
     void cleanupTestCase() { windows.reset(); }
