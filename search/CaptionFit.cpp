@@ -20,13 +20,17 @@ void CaptionFit::widenToText(QWidget *window, const QList<QWidget *> &controls)
     QList<QWidget *> byX = controls;
     std::stable_sort(byX.begin(), byX.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
     int rightmost = 0;
-    for (QWidget *control : byX) {
+    for (qsizetype i = 0; i < byX.size(); ++i) {
+        QWidget *control = byX[i];
         const int wanted = control->sizeHint().width();
         if (wanted > control->width())
             control->resize(wanted, control->height());
         const int end = control->x() + control->width();
-        for (QWidget *next : byX) {
-            if (next != control && next->x() > control->x() && sameRow(control, next) && next->x() < end + Gap)
+        // Only the controls after it in the row: one it pushed onto the same place as
+        // another stays before that one, which it then pushes on in turn.
+        for (qsizetype j = i + 1; j < byX.size(); ++j) {
+            QWidget *next = byX[j];
+            if (sameRow(control, next) && next->x() < end + Gap)
                 next->move(end + Gap, next->y());
         }
         rightmost = std::max(rightmost, end);
