@@ -19,6 +19,11 @@ void CaptionFit::widenToText(QWidget *window, const QList<QWidget *> &controls)
 {
     QList<QWidget *> byX = controls;
     std::stable_sort(byX.begin(), byX.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+    // The designed places: which control stands to the right of which does not change as
+    // they move (one pushed onto another's place still pushes that one on).
+    QList<int> designedX;
+    for (const QWidget *control : byX)
+        designedX.append(control->x());
     int rightmost = 0;
     for (qsizetype i = 0; i < byX.size(); ++i) {
         QWidget *control = byX[i];
@@ -26,11 +31,9 @@ void CaptionFit::widenToText(QWidget *window, const QList<QWidget *> &controls)
         if (wanted > control->width())
             control->resize(wanted, control->height());
         const int end = control->x() + control->width();
-        // Only the controls after it in the row: one it pushed onto the same place as
-        // another stays before that one, which it then pushes on in turn.
         for (qsizetype j = i + 1; j < byX.size(); ++j) {
             QWidget *next = byX[j];
-            if (sameRow(control, next) && next->x() < end + Gap)
+            if (designedX[j] > designedX[i] && sameRow(control, next) && next->x() < end + Gap)
                 next->move(end + Gap, next->y());
         }
         rightmost = std::max(rightmost, end);
