@@ -16,7 +16,7 @@ PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
 # To test as well: a virtual X server and input, the package tools and validators, clang
 # (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime).
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
-               lintian clang openbox x11-utils weston)
+               lintian clang lld openbox x11-utils weston)
 # For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
 # and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build
 # Debian's qt6-base source, and xclip to paste Cyrillic into the program under Wine.

@@ -77,7 +77,9 @@ endif()
 #                       [DEPENDS <files>...] COMMAND <command> <args>... COMMENT <text>):
 # the one command that writes the files of KINDS, and the target tarvel_book_<step> that
 # runs it, which everything reading those files waits for, so that a parallel build never
-# runs it twice. The command reads the files of READS, made by earlier steps.
+# runs it twice. The command reads the files of READS, made by earlier steps. A command
+# that rewrites only the files whose bytes change (tools/SameBytes.h) lets the steps
+# after it, the resource and the programs stand when a rerun changes nothing.
 function(tarvel_book_data_step step)
   cmake_parse_arguments(ARG "" "TOOL;COMMENT" "KINDS;READS;DEPENDS;COMMAND" ${ARGN})
   set(outputs)
@@ -98,9 +100,16 @@ function(tarvel_book_data_step step)
   else()
     set(command ${ARG_COMMAND})
   endif()
-  add_custom_command(OUTPUT ${outputs} COMMAND ${command} DEPENDS ${depends}
+  # The step's own output is a stamp, its files byproducts: a tool that leaves a file
+  # untouched when its bytes are the same (tools/SameBytes.h) then stops the chain there,
+  # and what reads the file is not made again.
+  set(stamp "${CMAKE_BINARY_DIR}/bookdata/${step}.stamp")
+  add_custom_command(OUTPUT "${stamp}" BYPRODUCTS ${outputs}
+                     COMMAND ${command}
+                     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+                     DEPENDS ${depends}
                      COMMENT "${ARG_COMMENT}" VERBATIM)
-  add_custom_target(tarvel_book_${step} DEPENDS ${outputs})
+  add_custom_target(tarvel_book_${step} DEPENDS "${stamp}")
   if(after)
     add_dependencies(tarvel_book_${step} ${after})
   endif()
@@ -247,7 +256,24 @@ tarvel_book_data:
   # that links tarvel_books, however deep, rather than into a static library the linker may
   # skip.
   add_library(tarvel_books INTERFACE)
-  target_link_libraries(tarvel_books INTERFACE tarvel_books_data $<TARGET_OBJECTS:tarvel_books_data>)
+  # The test programs of a native build on Linux (the property TARVEL_BOOKS_SHARED, which
+  # tarvel_add_test sets) share one copy instead, a shared library next to them, so that a
+  # change to the code relinks each without copying the data into it; the program, the
+  # benchmark and every Windows build carry the data themselves.
+  if(BUILD_TESTING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+    add_library(tarvel_books_shared SHARED "${asm}" "${CMAKE_SOURCE_DIR}/content/BookResource.cpp")
+    add_dependencies(tarvel_books_shared tarvel_book_resource)
+    target_link_libraries(tarvel_books_shared PRIVATE Qt6::Core)
+    # Linked although nothing calls into it: its start-up code registers the data.
+    target_link_options(tarvel_books_shared INTERFACE "LINKER:--no-as-needed")
+    set(shared "$<BOOL:$<TARGET_PROPERTY:TARVEL_BOOKS_SHARED>>")
+    target_link_libraries(tarvel_books INTERFACE
+        "$<${shared}:tarvel_books_shared>"
+        "$<$<NOT:${shared}>:tarvel_books_data>"
+        "$<$<NOT:${shared}>:$<TARGET_OBJECTS:tarvel_books_data>>")
+  else()
+    target_link_libraries(tarvel_books INTERFACE tarvel_books_data $<TARGET_OBJECTS:tarvel_books_data>)
+  endif()
 endfunction()
 
 tarvel_book_data_resource()
