@@ -62,6 +62,8 @@ function(tarvel_book_data_kind kind)
   file(MAKE_DIRECTORY "${dir}")
   set_property(GLOBAL APPEND PROPERTY TARVEL_BOOK_DATA_KINDS "${kind}")
   set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_ENTRIES "${entries}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_DIR "${dir}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_FILES "${files}")
   set(TARVEL_${kind}_DIR "${dir}" PARENT_SCOPE)
   set(TARVEL_${kind}_FILES "${files}" PARENT_SCOPE)
 endfunction()
@@ -104,6 +106,25 @@ function(tarvel_book_data_step step)
   # untouched when its bytes are the same (tools/SameBytes.h) then stops the chain there,
   # and what reads the file is not made again.
   set(stamp "${CMAKE_BINARY_DIR}/bookdata/${step}.stamp")
+  # The step as written here, kept in a file that changes only when the step does (its
+  # command, its tool, what it reads): a changed step runs again, in every generator.
+  set(rule "${CMAKE_BINARY_DIR}/bookdata/${step}.rule")
+  string(REPLACE ";" " " rule_text "${command} | ${ARG_KINDS} | ${ARG_READS} | ${ARG_DEPENDS}")
+  file(CONFIGURE OUTPUT "${rule}" CONTENT "${rule_text}\n")
+  list(APPEND depends "${rule}")
+  # For the chain's own tests (cmake/check-book-data.cmake): what the step runs and what
+  # it must be made again from.
+  set(expected "${rule}" ${ARG_DEPENDS})
+  foreach(kind IN LISTS ARG_READS)
+    list(APPEND expected ${TARVEL_${kind}_FILES})
+  endforeach()
+  if(ARG_TOOL)
+    list(APPEND expected "$<TARGET_FILE:${ARG_TOOL}>")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TARVEL_BOOK_DATA_STEPS "${step}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_COMMAND "${command}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_KINDS "${ARG_KINDS}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_EXPECTED "${expected}")
   add_custom_command(OUTPUT "${stamp}" BYPRODUCTS ${outputs}
                      COMMAND ${command}
                      COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
@@ -255,6 +276,38 @@ tarvel_book_data:
   # Nothing refers to the object by name, so it goes onto the link line of every program
   # that links tarvel_books, however deep, rather than into a static library the linker may
   # skip.
+  # What the chain's tests read: every step's command, the files of its kinds and what it
+  # must depend on, the resource's; evaluated for this build (tools' paths included).
+  set(chain "# Made by cmake/BookData.cmake: the chain of book data of this build.\n")
+  string(APPEND chain "set(BUILD_DIR [==[${CMAKE_BINARY_DIR}]==])\n")
+  get_property(all_steps GLOBAL PROPERTY TARVEL_BOOK_DATA_STEPS)
+  string(APPEND chain "set(STEPS ${all_steps})\n")
+  foreach(step IN LISTS all_steps)
+    foreach(what COMMAND KINDS EXPECTED)
+      get_property(values GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_${what})
+      string(APPEND chain "set(STEP_${step}_${what}")
+      foreach(value IN LISTS values)
+        string(APPEND chain " [==[${value}]==]")
+      endforeach()
+      string(APPEND chain ")\n")
+    endforeach()
+  endforeach()
+  foreach(kind IN LISTS kinds)
+    get_property(kind_dir GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_DIR)
+    get_property(kind_files GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_FILES)
+    string(APPEND chain "set(KIND_${kind}_DIR [==[${kind_dir}]==])\nset(KIND_${kind}_FILES")
+    foreach(f IN LISTS kind_files)
+      string(APPEND chain " [==[${f}]==]")
+    endforeach()
+    string(APPEND chain ")\n")
+  endforeach()
+  string(APPEND chain "set(RESOURCE [==[${rcc}]==])\nset(RESOURCE_EXPECTED [==[${qrc}]==]")
+  foreach(f IN LISTS files)
+    string(APPEND chain " [==[${f}]==]")
+  endforeach()
+  string(APPEND chain ")\n")
+  file(GENERATE OUTPUT "${dir}/chain.cmake" CONTENT "${chain}")
+
   add_library(tarvel_books INTERFACE)
   # The test programs of a native build on Linux (the property TARVEL_BOOKS_SHARED, which
   # tarvel_add_test sets) share one copy instead, a shared library next to them, so that a
