@@ -27,8 +27,13 @@
 #                    --out ${TARVEL_wordforms_FILES}
 #            COMMENT "Grouping the word forms of the books")
 # The resource takes every declared kind with no further line; a step runs again when its
-# tool, its DEPENDS or the kinds it READS change. Declare a kind before the step that makes
-# it, and both before the tarvel_book_data_resource() call at the end of this file.
+# tool, its DEPENDS, the kinds it READS or its own lines here change. A tool that writes a
+# file only when its bytes change (tools/SameBytes.h) spares the steps after it and the
+# resource when it runs again for nothing. Declare a kind before the step that makes it, and
+# both before the tarvel_book_data_resource() call at the end of this file. The test command
+# checks every kind and step with no further line (cmake/check-book-data.cmake: each step
+# run again must make the build's files; the build's rules must remake what depends on a
+# changed tool, input or command; tests/tools/tst_bookdata: the programs carry those files).
 
 include("${CMAKE_CURRENT_LIST_DIR}/ScriptureText.cmake")
 include("${CMAKE_SOURCE_DIR}/content/BookTable.cmake")
