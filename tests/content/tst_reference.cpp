@@ -90,6 +90,9 @@ private slots:
         QTest::newRow("prefix") << u"Иса 53:5"_qs << ref(28, 53, 5);
         QTest::newRow("prefix of a long name") << u"Откровен 1:1"_qs << ref(77, 1, 1);
         QTest::newRow("prefixes of two words") << u"Посл. Иерем. 5"_qs << ref(31, 1, 5);
+        QTest::newRow("each word a prefix") << u"Деян. св. апост. 2:1"_qs << ref(55, 2, 1);
+        QTest::newRow("each word a prefix, two") << u"Прем. Солом. 1:1"_qs << ref(26, 1, 1);
+        QTest::newRow("each word a prefix, three") << u"Откр. Иоан. Богосл. 1:1"_qs << ref(77, 1, 1);
         QTest::newRow("title with a comma") << u"Книга Екклезиаста,или Проповедника 1:2"_qs << ref(24, 1, 2);
         QTest::newRow("title with brackets")
             << u"Первое послание к Фессалоникийцам (Солунянам) 5:17"_qs << ref(70, 5, 17);
