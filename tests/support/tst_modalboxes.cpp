@@ -4,15 +4,17 @@
 #include "ModalBoxes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 QMessageBox::StandardButton ask()
 {
-    return QMessageBox::question(nullptr, QStringLiteral("Вопрос"), QStringLiteral("Искать дальше?"));
+    return QMessageBox::question(nullptr, QStringLiteral("Question"), QStringLiteral("Search on?"));
 }
 
 void clickYes(QWidget *box)
@@ -23,7 +25,8 @@ void clickYes(QWidget *box)
 }
 }  // namespace
 
-// The probe: each of its tests passes or fails as the outer test's table says.
+// The probe: each of its tests passes or fails as the outer test's table says. Its box
+// speaks ASCII, as QtTest writes its results file in the local code page on Windows.
 class Probe : public QObject
 {
     Q_OBJECT
@@ -78,13 +81,20 @@ class TestModalBoxes : public QObject
 private slots:
     void initTestCase()
     {
+        // The probe writes its results to a file (a child's standard output does not come
+        // back through every platform's pipes: Wine's).
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString results = dir.filePath(QStringLiteral("probe.txt"));
         QProcess probe;
-        probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe")});
+        probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), results});
         QVERIFY(probe.waitForStarted());
         // A box left waiting would hang the probe: it must end long before that.
         QVERIFY2(probe.waitForFinished(60000), "the probe hangs on a modal box");
-        output = QString::fromUtf8(probe.readAllStandardOutput());
-        QVERIFY(output.contains(QStringLiteral("Totals:")));
+        QFile file(results);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("exit %1").arg(probe.exitCode())));
+        output = QString::fromUtf8(file.readAll());
+        QVERIFY2(output.contains(QStringLiteral("Totals:")), qPrintable(output.left(2000)));
     }
 
     void eachProbeEndsAsPromised_data()
@@ -93,7 +103,7 @@ private slots:
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QString>("message");
         const QString unexpected = QStringLiteral(
-            "A modal box the test did not expect opened: \"Вопрос\": Искать дальше?");
+            "A modal box the test did not expect opened: \"Question\": Search on?");
         QTest::newRow("an unexpected box") << "unexpectedBoxFails" << false << unexpected;
         QTest::newRow("a declared box") << "declaredBoxIsAnswered" << true << QString();
         QTest::newRow("a declaration no box took") << "declarationLeftOver" << true << QString();
@@ -128,9 +138,10 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc > 1 && QByteArrayView(argv[1]) == "--probe") {
+    if (argc > 2 && QByteArrayView(argv[1]) == "--probe") {
         Probe probe;
-        return QTest::qExec(&probe, QStringList{QString::fromLocal8Bit(argv[0])});
+        return QTest::qExec(&probe, {QString::fromLocal8Bit(argv[0]), QStringLiteral("-o"),
+                                     QString::fromLocal8Bit(argv[2]) + QStringLiteral(",txt")});
     }
     TestModalBoxes test;
     return QTest::qExec(&test, argc, argv);
