@@ -18,7 +18,7 @@ PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
 # pdftotext and unzip, which read back the PDF and ODT files the export writes, and Qt's
 # private headers, through which the accessibility test turns Qt's accessibility on.
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
-               lintian clang openbox x11-utils weston poppler-utils unzip qt6-base-private-dev
+               lintian clang lld openbox x11-utils weston poppler-utils unzip qt6-base-private-dev
                shared-mime-info libxml2-utils)
 # For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
 # and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build

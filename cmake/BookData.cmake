@@ -27,8 +27,13 @@
 #                    --out ${TARVEL_wordforms_FILES}
 #            COMMENT "Grouping the word forms of the books")
 # The resource takes every declared kind with no further line; a step runs again when its
-# tool, its DEPENDS or the kinds it READS change. Declare a kind before the step that makes
-# it, and both before the tarvel_book_data_resource() call at the end of this file.
+# tool, its DEPENDS, the kinds it READS or its own lines here change. A tool that writes a
+# file only when its bytes change (tools/SameBytes.h) spares the steps after it and the
+# resource when it runs again for nothing. Declare a kind before the step that makes it, and
+# both before the tarvel_book_data_resource() call at the end of this file. The test command
+# checks every kind and step with no further line (cmake/check-book-data.cmake: each step
+# run again must make the build's files; the build's rules must remake what depends on a
+# changed tool, input or command; tests/tools/tst_bookdata: the programs carry those files).
 
 include("${CMAKE_CURRENT_LIST_DIR}/ScriptureText.cmake")
 include("${CMAKE_SOURCE_DIR}/content/BookTable.cmake")
@@ -62,6 +67,8 @@ function(tarvel_book_data_kind kind)
   file(MAKE_DIRECTORY "${dir}")
   set_property(GLOBAL APPEND PROPERTY TARVEL_BOOK_DATA_KINDS "${kind}")
   set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_ENTRIES "${entries}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_DIR "${dir}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_FILES "${files}")
   set(TARVEL_${kind}_DIR "${dir}" PARENT_SCOPE)
   set(TARVEL_${kind}_FILES "${files}" PARENT_SCOPE)
 endfunction()
@@ -77,7 +84,9 @@ endif()
 #                       [DEPENDS <files>...] COMMAND <command> <args>... COMMENT <text>):
 # the one command that writes the files of KINDS, and the target tarvel_book_<step> that
 # runs it, which everything reading those files waits for, so that a parallel build never
-# runs it twice. The command reads the files of READS, made by earlier steps.
+# runs it twice. The command reads the files of READS, made by earlier steps. A command
+# that rewrites only the files whose bytes change (tools/SameBytes.h) lets the steps
+# after it, the resource and the programs stand when a rerun changes nothing.
 function(tarvel_book_data_step step)
   cmake_parse_arguments(ARG "" "TOOL;COMMENT" "KINDS;READS;DEPENDS;COMMAND" ${ARGN})
   set(outputs)
@@ -98,9 +107,35 @@ function(tarvel_book_data_step step)
   else()
     set(command ${ARG_COMMAND})
   endif()
-  add_custom_command(OUTPUT ${outputs} COMMAND ${command} DEPENDS ${depends}
+  # The step's own output is a stamp, its files byproducts: a tool that leaves a file
+  # untouched when its bytes are the same (tools/SameBytes.h) then stops the chain there,
+  # and what reads the file is not made again.
+  set(stamp "${CMAKE_BINARY_DIR}/bookdata/${step}.stamp")
+  # The step as written here, kept in a file that changes only when the step does (its
+  # command, its tool, what it reads): a changed step runs again, in every generator.
+  set(rule "${CMAKE_BINARY_DIR}/bookdata/${step}.rule")
+  string(REPLACE ";" " " rule_text "${command} | ${ARG_KINDS} | ${ARG_READS} | ${ARG_DEPENDS}")
+  file(CONFIGURE OUTPUT "${rule}" CONTENT "${rule_text}\n")
+  list(APPEND depends "${rule}")
+  # For the chain's own tests (cmake/check-book-data.cmake): what the step runs and what
+  # it must be made again from.
+  set(expected "${rule}" ${ARG_DEPENDS})
+  foreach(kind IN LISTS ARG_READS)
+    list(APPEND expected ${TARVEL_${kind}_FILES})
+  endforeach()
+  if(ARG_TOOL)
+    list(APPEND expected "$<TARGET_FILE:${ARG_TOOL}>")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TARVEL_BOOK_DATA_STEPS "${step}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_COMMAND "${command}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_KINDS "${ARG_KINDS}")
+  set_property(GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_EXPECTED "${expected}")
+  add_custom_command(OUTPUT "${stamp}" BYPRODUCTS ${outputs}
+                     COMMAND ${command}
+                     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+                     DEPENDS ${depends}
                      COMMENT "${ARG_COMMENT}" VERBATIM)
-  add_custom_target(tarvel_book_${step} DEPENDS ${outputs})
+  add_custom_target(tarvel_book_${step} DEPENDS "${stamp}")
   if(after)
     add_dependencies(tarvel_book_${step} ${after})
   endif()
@@ -249,8 +284,57 @@ tarvel_book_data:
   # Nothing refers to the object by name, so it goes onto the link line of every program
   # that links tarvel_books, however deep, rather than into a static library the linker may
   # skip.
+  # What the chain's tests read: every step's command, the files of its kinds and what it
+  # must depend on, the resource's; evaluated for this build (tools' paths included).
+  set(chain "# Made by cmake/BookData.cmake: the chain of book data of this build.\n")
+  string(APPEND chain "set(BUILD_DIR [==[${CMAKE_BINARY_DIR}]==])\n")
+  get_property(all_steps GLOBAL PROPERTY TARVEL_BOOK_DATA_STEPS)
+  string(APPEND chain "set(STEPS ${all_steps})\n")
+  foreach(step IN LISTS all_steps)
+    foreach(what COMMAND KINDS EXPECTED)
+      get_property(values GLOBAL PROPERTY TARVEL_BOOK_DATA_STEP_${step}_${what})
+      string(APPEND chain "set(STEP_${step}_${what}")
+      foreach(value IN LISTS values)
+        string(APPEND chain " [==[${value}]==]")
+      endforeach()
+      string(APPEND chain ")\n")
+    endforeach()
+  endforeach()
+  foreach(kind IN LISTS kinds)
+    get_property(kind_dir GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_DIR)
+    get_property(kind_files GLOBAL PROPERTY TARVEL_BOOK_DATA_${kind}_FILES)
+    string(APPEND chain "set(KIND_${kind}_DIR [==[${kind_dir}]==])\nset(KIND_${kind}_FILES")
+    foreach(f IN LISTS kind_files)
+      string(APPEND chain " [==[${f}]==]")
+    endforeach()
+    string(APPEND chain ")\n")
+  endforeach()
+  string(APPEND chain "set(RESOURCE [==[${rcc}]==])\nset(RESOURCE_EXPECTED [==[${qrc}]==]")
+  foreach(f IN LISTS files)
+    string(APPEND chain " [==[${f}]==]")
+  endforeach()
+  string(APPEND chain ")\n")
+  file(GENERATE OUTPUT "${dir}/chain.cmake" CONTENT "${chain}")
+
   add_library(tarvel_books INTERFACE)
-  target_link_libraries(tarvel_books INTERFACE tarvel_books_data $<TARGET_OBJECTS:tarvel_books_data>)
+  # The test programs of a native build on Linux (the property TARVEL_BOOKS_SHARED, which
+  # tarvel_add_test sets) share one copy instead, a shared library next to them, so that a
+  # change to the code relinks each without copying the data into it; the program, the
+  # benchmark and every Windows build carry the data themselves.
+  if(BUILD_TESTING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+    add_library(tarvel_books_shared SHARED "${asm}" "${CMAKE_SOURCE_DIR}/content/BookResource.cpp")
+    add_dependencies(tarvel_books_shared tarvel_book_resource)
+    target_link_libraries(tarvel_books_shared PRIVATE Qt6::Core)
+    # Linked although nothing calls into it: its start-up code registers the data.
+    target_link_options(tarvel_books_shared INTERFACE "LINKER:--no-as-needed")
+    set(shared "$<BOOL:$<TARGET_PROPERTY:TARVEL_BOOKS_SHARED>>")
+    target_link_libraries(tarvel_books INTERFACE
+        "$<${shared}:tarvel_books_shared>"
+        "$<$<NOT:${shared}>:tarvel_books_data>"
+        "$<$<NOT:${shared}>:$<TARGET_OBJECTS:tarvel_books_data>>")
+  else()
+    target_link_libraries(tarvel_books INTERFACE tarvel_books_data $<TARGET_OBJECTS:tarvel_books_data>)
+  endif()
 endfunction()
 
 # crossrefs: the cross references renumbered to this text's verses (cmake/CrossReferences.cmake).

@@ -98,3 +98,15 @@ const WordForms &BibleCorpus::forms() const
 {
     return WordForms::bible();
 }
+
+void BibleCorpus::prepare(int firstBook, int lastBook) const
+{
+    // The plain texts, the verse maps and the folded texts are each read once and kept;
+    // after this the search only reads them.
+    for (int n = std::max(1, firstBook); n <= std::min(lastBook, BookCount); ++n) {
+        BookTexts::text(n);
+        VerseMap::forBook(n);
+        book(n);
+    }
+    WordForms::bible();
+}

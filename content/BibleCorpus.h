@@ -21,6 +21,7 @@ public:
     ConcordanceVerse verse(int book, int index) const override;
     int verseAt(int book, int position) const override;
     const WordForms &forms() const override;
+    void prepare(int firstBook, int lastBook) const override;
 
 private:
     BibleCorpus() = default;

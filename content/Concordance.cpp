@@ -9,12 +9,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The first place of needle in haystack, or null: glibc's memmem where there is one; Windows
-// has none, and Qt's search stands in.
+// has none, and Qt's search stands in. A needle of a few letters (a short word, a one-letter
+// prefix) is found faster through memchr of its first byte, which glibc's memmem does only
+// for one byte.
 const void *findBytes(const void *haystack, std::size_t size, const void *needle, std::size_t length)
 {
+    if (length <= 3) {
+        const auto *at = static_cast<const unsigned char *>(haystack);
+        const auto *end = at + size;
+        const auto *word = static_cast<const unsigned char *>(needle);
+        while (std::size_t(end - at) >= length) {
+            at = static_cast<const unsigned char *>(std::memchr(at, word[0], std::size_t(end - at) - (length - 1)));
+            if (!at)
+                return nullptr;
+            if (length == 1 || (at[1] == word[1] && (length == 2 || at[2] == word[2])))
+                return at;
+            ++at;
+        }
+        return nullptr;
+    }
 #ifdef Q_OS_WIN
     const QByteArrayView text(static_cast<const char *>(haystack), qsizetype(size));
     const qsizetype at = text.indexOf(QByteArrayView(static_cast<const char *>(needle), qsizetype(length)));
@@ -23,7 +44,61 @@ const void *findBytes(const void *haystack, std::size_t size, const void *needle
     return memmem(haystack, size, needle, length);
 #endif
 }
-} // namespace
+
+// The first place in [from, to) where `anchor` starts a word (no letter before it), or -1.
+// With SSE2 (every x86-64) sixteen places are tested at once for the anchor's first byte
+// after a non-letter, so that a short anchor ("и", "на", a one-letter prefix) costs a pass
+// over the text rather than a call for each of its bytes inside words.
+int findWordStart(const unsigned char *base, int from, int to, QByteArrayView anchor)
+{
+    const int n = int(anchor.size());
+    const auto *word = reinterpret_cast<const unsigned char *>(anchor.data());
+    int p = from;
+#if defined(__SSE2__)
+    if (n <= 3) {
+        const auto fits = [&](int at) {
+            return (at == 0 || !TextFold::isLetter(base[at - 1])) && std::memcmp(base + at, word, std::size_t(n)) == 0;
+        };
+        if (p == 0 && p + n <= to) {
+            if (fits(0))
+                return 0;
+            p = 1;
+        }
+        const __m128i first = _mm_set1_epi8(char(word[0]));
+        const __m128i high = _mm_set1_epi8(char(0xC0));
+        const __m128i a = _mm_set1_epi8('a');
+        const __m128i z = _mm_set1_epi8('z' - 'a');
+        for (; p + 16 + n - 1 <= to; p += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + p));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + p - 1));
+            const __m128i upper = _mm_cmpeq_epi8(_mm_max_epu8(before, high), before);
+            const __m128i shifted = _mm_sub_epi8(before, a);
+            const __m128i latin = _mm_cmpeq_epi8(_mm_min_epu8(shifted, z), shifted);
+            const __m128i starts = _mm_andnot_si128(_mm_or_si128(upper, latin), _mm_cmpeq_epi8(here, first));
+            for (unsigned bits = unsigned(_mm_movemask_epi8(starts)); bits; bits &= bits - 1) {
+                const int at = p + __builtin_ctz(bits);
+                if (n == 1 || (base[at + 1] == word[1] && (n == 2 || base[at + 2] == word[2])))
+                    return at;
+            }
+        }
+        for (; p + n <= to; ++p)
+            if (fits(p))
+                return p;
+        return -1;
+    }
+#endif
+    while (p + n <= to) {
+        const void *hit = findBytes(base + p, std::size_t(to - p), word, std::size_t(n));
+        if (!hit)
+            return -1;
+        const int at = int(static_cast<const unsigned char *>(hit) - base);
+        if (at == 0 || !TextFold::isLetter(base[at - 1]))
+            return at;
+        p = at + 1;
+    }
+    return -1;
+}
+}  // namespace
 
 int FoldedBook::toOriginal(int p) const
 {
@@ -146,6 +221,9 @@ WordMatcher makeMatcher(const ConcordanceWord &word, const WordForms &forms, boo
     return m;
 }
 
+// How many hits of an anchor go by between two looks at the stop flag.
+constexpr unsigned StopCheck = 1024;
+
 class BookSearch
 {
 public:
@@ -165,29 +243,41 @@ public:
         int end;
     };
 
-    // Matches of the term in the folded range [from, to), appended.
-    void findTerm(const std::vector<WordMatcher> &words, int from, int to, std::vector<Match> &out) const
+    // Matches of the term in the folded range [from, to), appended in no particular order.
+    // False when `stop` turned true on the way.
+    bool findTerm(const std::vector<WordMatcher> &words, int from, int to, std::vector<Match> &out,
+                  const std::atomic<bool> *stop = nullptr) const
     {
         std::size_t k = 0;  // the anchor word: the rarest-looking
         for (std::size_t i = 1; i < words.size(); ++i)
             if (words[i].anchorLength > words[k].anchorLength)
                 k = i;
+        unsigned hits = 0;
+        int lastIndex = -1;
+        ConcordanceVerse lastVerse;
         for (const Cluster &cluster : words[k].clusters) {
             const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
             int p = from;
             const auto n = int(cluster.anchor.size());
             while (p + n <= to) {
-                const void *hit = findBytes(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
-                if (!hit)
+                // A pattern's anchor may stand inside the word ("?юбовь"); a word's starts it.
+                int at = -1;
+                if (words[k].word->pattern) {
+                    const void *hit = findBytes(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
+                    if (hit)
+                        at = int(static_cast<const unsigned char *>(hit) - base);
+                } else {
+                    at = findWordStart(base, p, to, cluster.anchor);
+                }
+                if (at < 0)
                     break;
-                int at = int(static_cast<const unsigned char *>(hit) - base);
+                if (stop && ++hits % StopCheck == 0 && stop->load(std::memory_order_relaxed))
+                    return false;
                 p = at + 1;
                 if (words[k].word->pattern) {
-                    // The anchor may stand inside the word: the word is taken whole, once.
+                    // The word is taken whole, once.
                     while (at > 0 && TextFold::isLetter(base[at - 1]))
                         --at;
-                } else if (at > 0 && TextFold::isLetter(base[at - 1])) {
-                    continue;
                 }
                 int end = at + n;
                 while (end < bytes.size() && TextFold::isLetter(base[end]))
@@ -200,13 +290,18 @@ public:
                 if (!phraseAround(words, k, first, last))
                     continue;
                 const int start = folded.toOriginal(first);
-                const int verse = corpus.verseAt(book, start);
-                if (verse < 0)
+                // Hits come in the order of the text: most fall in the verse of the one before.
+                if (start < lastVerse.start || start >= lastVerse.end) {
+                    lastIndex = corpus.verseAt(book, start);
+                    if (lastIndex >= 0)
+                        lastVerse = corpus.verse(book, lastIndex);
+                }
+                if (lastIndex < 0 || start < lastVerse.start || start >= lastVerse.end)
                     continue;
-                out.push_back({verse, start, folded.toOriginal(last)});
+                out.push_back({lastIndex, start, folded.toOriginal(last)});
             }
         }
-        std::sort(out.begin(), out.end(), [](const Match &a, const Match &b) { return a.start < b.start; });
+        return true;
     }
 
     // The folded position of a text position.
@@ -311,18 +406,45 @@ private:
 
 // Below this many verses left, later words are looked for verse by verse.
 constexpr std::size_t FewVerses = 64;
+// The sample of text the terms' rarity is guessed from, and the count that is enough.
+constexpr qsizetype SampleBytes = 65536;
+constexpr int SampleCap = 4096;
+
+// Whether two terms find the same verses and words under the options.
+bool sameTerm(const ConcordanceTerm &a, const ConcordanceTerm &b, bool matchCase)
+{
+    if (a.phrase != b.phrase || a.words.size() != b.words.size())
+        return false;
+    for (std::size_t i = 0; i < a.words.size(); ++i) {
+        const ConcordanceWord &x = a.words[i], &y = b.words[i];
+        if (x.prefix != y.prefix || x.folded != y.folded)
+            return false;
+        if (matchCase) {
+            for (qsizetype c = 0; c < x.shown.size(); ++c)
+                if (!TextFold::sameCase(x.shown[c], y.shown[c]))
+                    return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
-                             const ConcordanceOptions &options)
+                             const ConcordanceOptions &options, const std::atomic<bool> *stop)
 {
     ConcordanceResult result;
     if (query.terms.empty())
         return result;
+    // A term said again adds nothing but work ("и и и …" pasted): each is searched once.
+    std::vector<const ConcordanceTerm *> distinct;
+    for (const ConcordanceTerm &term : query.terms)
+        if (std::none_of(distinct.begin(), distinct.end(),
+                         [&](const ConcordanceTerm *seen) { return sameTerm(*seen, term, options.matchCase); }))
+            distinct.push_back(&term);
     std::vector<std::vector<WordMatcher>> terms;
-    for (const ConcordanceTerm &term : query.terms) {
+    for (const ConcordanceTerm *term : distinct) {
         std::vector<WordMatcher> words;
-        for (const ConcordanceWord &word : term.words)
+        for (const ConcordanceWord &word : term->words)
             words.push_back(makeMatcher(word, corpus.forms(), options.allForms));
         terms.push_back(std::move(words));
     }
@@ -332,28 +454,92 @@ ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQ
             best = std::max(best, m.anchorLength);
         return best;
     };
-    std::stable_sort(terms.begin(), terms.end(),
-                     [&](const auto &a, const auto &b) { return selectivity(a) > selectivity(b); });
+    // Rarest first, so that the later terms are looked for in few verses: how often each
+    // term's words start a word in a sample of the text (the scope's first book, up to
+    // SampleBytes), the longer anchor first where those agree (one-letter prefixes, say).
+    const int sampleBook = std::max(1, options.firstBook);
+    std::vector<std::pair<int, std::size_t>> order;
+    if (sampleBook <= corpus.bookCount()) {
+        const QByteArrayView bytes = corpus.folded(sampleBook).bytes;
+        const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
+        const int size = int(std::min<qsizetype>(bytes.size(), SampleBytes));
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            int fewest = std::numeric_limits<int>::max();
+            for (const WordMatcher &m : terms[t]) {
+                int count = 0;
+                for (const Cluster &cluster : m.clusters)
+                    for (int p = 0; p < size && count < SampleCap; ++count) {
+                        const int at = findWordStart(base, p, size, cluster.anchor);
+                        if (at < 0)
+                            break;
+                        p = at + 1;
+                    }
+                fewest = std::min(fewest, count);
+            }
+            order.emplace_back(fewest, t);
+        }
+    }
+    std::vector<int> estimate(terms.size(), 0);
+    for (const auto &[count, t] : order)
+        estimate[t] = count;
+    std::vector<std::size_t> byRarity(terms.size());
+    for (std::size_t t = 0; t < terms.size(); ++t)
+        byRarity[t] = t;
+    std::stable_sort(byRarity.begin(), byRarity.end(), [&](std::size_t a, std::size_t b) {
+        if (estimate[a] != estimate[b])
+            return estimate[a] < estimate[b];
+        return selectivity(terms[a]) > selectivity(terms[b]);
+    });
+    {
+        std::vector<std::vector<WordMatcher>> sorted;
+        for (const std::size_t t : byRarity)
+            sorted.push_back(std::move(terms[t]));
+        terms.swap(sorted);
+    }
+    const auto stopped = [&] {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            result.stopped = true;
+            return true;
+        }
+        return false;
+    };
 
     const int last = options.lastBook > 0 ? std::min(options.lastBook, corpus.bookCount()) : corpus.bookCount();
     std::vector<BookSearch::Match> matches, found;
     std::vector<int> verses, next;
     for (int book = std::max(1, options.firstBook); book <= last; ++book) {
+        if (stopped())
+            return result;
         const BookSearch search(corpus, book, options.matchCase);
         matches.clear();
         verses.clear();
         for (std::size_t t = 0; t < terms.size(); ++t) {
             found.clear();
+            bool whole = true;
             if (t == 0) {
-                search.findTerm(terms[t], 0, int(corpus.folded(book).bytes.size()), found);
-            } else if (verses.size() <= FewVerses) {
-                for (const int v : verses) {
-                    const ConcordanceVerse range = corpus.verse(book, v);
-                    search.findTerm(terms[t], search.toFolded(range.start), search.toFolded(range.end), found);
-                }
+                whole = search.findTerm(terms[t], 0, int(corpus.folded(book).bytes.size()), found, stop);
             } else {
-                search.findTerm(terms[t], 0, int(corpus.folded(book).bytes.size()), found);
+                // Only the verses left: one by one when they are few, else each run of
+                // neighbouring verses at once, so that every later term reads at most the
+                // text the earlier ones left.
+                for (std::size_t i = 0; i < verses.size() && whole;) {
+                    std::size_t j = i + 1;
+                    if (verses.size() > FewVerses)
+                        while (j < verses.size() && verses[j] == verses[j - 1] + 1)
+                            ++j;
+                    const ConcordanceVerse from = corpus.verse(book, verses[i]);
+                    const ConcordanceVerse to = corpus.verse(book, verses[j - 1]);
+                    whole = search.findTerm(terms[t], search.toFolded(from.start), search.toFolded(to.end), found,
+                                            stop);
+                    i = j;
+                }
             }
+            if (!whole || stopped()) {
+                result.stopped = true;
+                return result;
+            }
+            std::sort(found.begin(), found.end(),
+                      [](const BookSearch::Match &a, const BookSearch::Match &b) { return a.start < b.start; });
             next.clear();
             for (const BookSearch::Match &m : found)
                 if (t == 0 || std::binary_search(verses.begin(), verses.end(), m.verse))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <vector>
 
 // A book's folded text (TextFold) with the folded positions of its dropped marks.
@@ -48,6 +49,11 @@ public:
     QStringView verseText(int book, int index) const;
     // Where that text starts.
     int verseTextStart(int book, int index) const;
+
+    // Reads now whatever a search of books first..last will read, so that the search may
+    // then run on another thread while this one goes on using the corpus: a corpus that
+    // reads its books on first use fills its caches here, on the calling thread.
+    virtual void prepare(int /*firstBook*/, int /*lastBook*/) const {}
 };
 
 struct ConcordanceOptions
@@ -72,12 +78,20 @@ struct ConcordanceResult
     // [start, end) text positions of the matching words, each verse's together, in order.
     std::vector<std::pair<int, int>> matches;
 
+    // The search was stopped before its end: what is here is not the whole answer.
+    bool stopped = false;
+
     // The books with hits, each with its count, in order.
     std::vector<std::pair<int, int>> books() const;
 };
 
+// The verses of the query in the corpus. A term repeated in the query (the same word, the
+// same phrase, as the options compare them) is searched once. The work is bounded by the
+// text and the query's at most ConcordanceQuery::MaxWords words: each later term is looked
+// for only in the verses the earlier ones left. `stop`, when given, is read as the search
+// goes: once it is true the search ends within a moment, with `stopped` set.
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
-                             const ConcordanceOptions &options);
+                             const ConcordanceOptions &options, const std::atomic<bool> *stop = nullptr);
 
 // The hits of `found` whose verse does not hold the term, looked for in those verses alone.
 ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,

@@ -60,7 +60,8 @@ ConcordanceResult joined(const ConcordanceResult &a, const ConcordanceResult &b)
 }  // namespace
 
 ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
-                              const ConcordanceOptions &options, const std::vector<ConcordancePlace> &scope)
+                              const ConcordanceOptions &options, const std::vector<ConcordancePlace> &scope,
+                              const std::atomic<bool> *stop)
 {
     ConcordanceOptions within = options;
     if (!scope.empty()) {
@@ -77,7 +78,9 @@ ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const Concordance
     ConcordanceResult result;
     bool first = true;
     for (const ConcordanceQuery::Clause &clause : query.clauses) {
-        ConcordanceResult found = findVerses(corpus, query.clauseTerms(clause), within);
+        ConcordanceResult found = findVerses(corpus, query.clauseTerms(clause), within, stop);
+        if (stop && stop->load(std::memory_order_relaxed))
+            return {};
         for (const int t : clause.without) {
             if (found.verses.empty())
                 break;

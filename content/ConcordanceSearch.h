@@ -19,6 +19,7 @@ struct ConcordancePlace
 };
 
 // The verses of the query within options' books and, where scope is not empty, within
-// its places only.
+// its places only. `stop`, when given, ends the search within a moment once it is true.
 ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
-                              const ConcordanceOptions &options, const std::vector<ConcordancePlace> &scope = {});
+                              const ConcordanceOptions &options, const std::vector<ConcordancePlace> &scope = {},
+                              const std::atomic<bool> *stop = nullptr);

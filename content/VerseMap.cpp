@@ -241,6 +241,14 @@ VerseMap VerseMap::fromStored(QByteArrayView stored)
     return map;
 }
 
+VerseMap VerseMap::made(const QTextDocument &document)
+{
+    const QByteArray stored = build(document);
+    VerseMap map = fromStored(stored);
+    map.m_owned = stored;  // shares the bytes map.m_data points into
+    return map;
+}
+
 const VerseMap &VerseMap::forBook(int book)
 {
     Q_ASSERT(book >= 1 && book <= BookCount);
@@ -255,9 +263,7 @@ const VerseMap &VerseMap::forBook(int book)
         if (map.m_verseCount == 0) {
             // The same stored bytes and the same reader as the build's map.
             const BookStream stream(code);
-            const QByteArray made = build(*RtfReader::read(stream.bytes()));
-            map = fromStored(made);
-            map.m_owned = made;  // shares the bytes map.m_data points into
+            map = made(*RtfReader::read(stream.bytes()));
         }
         slot = std::move(map);
     }

@@ -69,6 +69,10 @@ public:
     // An empty map when they are no map.
     static VerseMap fromStored(QByteArrayView stored);
 
+    // The map of a document made now (build()), holding its stored form itself: what a book
+    // whose build stored no map uses. Throws as build() does.
+    static VerseMap made(const QTextDocument &document);
+
     VerseMap() = default;
 
     // True when the map is read in place from the program's resources.

@@ -10,6 +10,7 @@
 
 #include "TextFold.h"
 
+#include <QMutex>
 #include <QResource>
 #include <QtEndian>
 
@@ -170,7 +171,8 @@ QByteArray WordForms::stem(QByteArrayView word)
     // Built without the stemmer (Windows): the word is its own stem.
     return word.toByteArray();
 #else
-    // The stemmer is made once and kept; everything runs on one thread.
+    // The stemmer is made once and kept; it stems into a buffer of its own, so one
+    // thread at a time uses it (the concordance searches off the window's thread).
     struct Deleter
     {
         void operator()(sb_stemmer *s) const { sb_stemmer_delete(s); }
@@ -178,6 +180,8 @@ QByteArray WordForms::stem(QByteArrayView word)
     static const std::unique_ptr<sb_stemmer, Deleter> stemmer(sb_stemmer_new("russian", "UTF_8"));
     if (!stemmer || word.isEmpty())
         return word.toByteArray();
+    static QBasicMutex lock;
+    const QMutexLocker locked(&lock);
     const QByteArray utf8 = TextFold::toUtf8(word);
     const sb_symbol *stemmed = sb_stemmer_stem(stemmer.get(), reinterpret_cast<const sb_symbol *>(utf8.constData()),
                                                int(utf8.size()));

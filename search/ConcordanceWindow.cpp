@@ -7,6 +7,7 @@
 #include "ConcordanceDelegate.h"
 #include "ConcordanceModel.h"
 #include "ConcordanceSearch.h"
+#include "ConcordanceRun.h"
 #include "FontFallback.h"
 #include "Forms.h"
 #include "Reference.h"
@@ -74,7 +75,8 @@ QString notUnderstoodNote(const ConcordanceQuery &parsed)
 
 ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      m_corpus(corpus ? corpus : &BibleCorpus::instance())
+      m_corpus(corpus ? corpus : &BibleCorpus::instance()),
+      m_run(new ConcordanceRun(this))
 {
     FontFallback::install();
     WindowRole::set(staticMetaObject.className(), QAccessible::Dialog);
@@ -176,6 +178,7 @@ ConcordanceWindow::ConcordanceWindow(const ConcordanceCorpus *corpus, QWidget *p
     connect(texts, &QComboBox::currentIndexChanged, this, searchAgain);
     connect(allForms, &QCheckBox::toggled, this, searchAgain);
     connect(matchCase, &QCheckBox::toggled, this, searchAgain);
+    connect(m_run, &ConcordanceRun::finished, this, &ConcordanceWindow::showResult);
     connect(findButton, &QPushButton::clicked, this, &ConcordanceWindow::search);
     connect(query, &QLineEdit::returnPressed, this, &ConcordanceWindow::search);
     connect(results, &QListView::doubleClicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
@@ -242,6 +245,8 @@ void ConcordanceWindow::search()
     const ConcordanceQuery parsed = ConcordanceQuery::parse(text);
     if (parsed.blank)
         return;
+    // A new query replaces the one running.
+    m_run->stop();
     if (Reference place; placeOfQuery(text, place)) {
         m_searched = false;
         openPlace(place);
@@ -309,14 +314,31 @@ void ConcordanceWindow::search()
         if (options.lastBook > 0)
             options.lastBook = other->corpusLast(options.lastBook);
     }
-    model->setResult(corpus, searchQuery(*corpus, parsed, options, places));
+    m_wordsIgnored = parsed.wordsIgnored;
+    m_notUnderstood = notUnderstoodNote(parsed);
+    m_runCorpus = corpus;
+    if (m_run->start(*corpus, parsed, options, AnswerAtOnceMs, std::move(places))) {
+        showResult();
+        return;
+    }
+    setSummary(QStringLiteral("Идёт поиск…"));
+}
+
+bool ConcordanceWindow::searching() const
+{
+    return m_run->running();
+}
+
+void ConcordanceWindow::showResult()
+{
+    model->setResult(m_runCorpus ? m_runCorpus : m_corpus, m_run->takeResult());
     showBooks();
     const ConcordanceResult &result = model->result();
     QString line = concordanceSummary(int(result.verses.size()), int(result.books().size()));
-    if (parsed.wordsIgnored)
+    if (m_wordsIgnored)
         line += QStringLiteral(" (учтены только первые %1 запроса)")
                     .arg(RussianText::count(ConcordanceQuery::MaxWords, u"слово", u"слова", u"слов"));
-    line += notUnderstoodNote(parsed);
+    line += m_notUnderstood;
     setSummary(line);
     if (model->rowCount() > 0)
         results->setCurrentIndex(model->index(0));
@@ -400,12 +422,28 @@ void ConcordanceWindow::copyRows()
 
 void ConcordanceWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Escape closes it, as it closes the program's dialogs; closing only hides it.
+    // Escape stops a query that is running; otherwise it closes the window, as it closes
+    // the program's dialogs (closing only hides it).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (searching()) {
+            m_run->stop();
+            setSummary(QStringLiteral("Поиск остановлен"));
+            return;
+        }
         close();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ConcordanceWindow::closeEvent(QCloseEvent *event)
+{
+    // A query nobody will see the answer of is not worth finishing.
+    if (searching()) {
+        m_run->stop();
+        setSummary(QStringLiteral("Поиск остановлен"));
+    }
+    QWidget::closeEvent(event);
 }
 
 bool ConcordanceWindow::eventFilter(QObject *watched, QEvent *event)

@@ -3,10 +3,14 @@
 #include "Concordance.h"
 #include "ConcordanceQuery.h"
 #include "ConcordanceSearch.h"
+#include "ConcordanceRun.h"
 #include "TextFold.h"
 #include "WordForms.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 namespace {
 // Books of numbered verses, one a paragraph, all in chapter 1; the word forms are given.
@@ -115,6 +119,10 @@ private slots:
     void operators();
     void alternativesAndExclusions_data();
     void alternativesAndExclusions();
+    void repeatedTermsAreSearchedOnce_data();
+    void repeatedTermsAreSearchedOnce();
+    void stopFlagEndsTheSearch();
+    void runStopsTheQueryBefore();
     void formTable();
     void damagedFormTableIsEmpty();
     void summary_data();
@@ -137,6 +145,7 @@ void ConcordanceTest::queryRules_data()
     row("the exact word", "слово", false, false, {"1:1", "1:2", "2:3"});
     row("case matched", "Слово", false, true, {"1:2"});
     row("case matched, all capitals", "СЛОВО", false, true, {"2:3"});
+    row("case matched, a word in two cases", "Слово слово", false, true, {});
     row("every word, any order", "бога слово", false, false, {"1:1"});
     row("a word missing from the verse", "слово дождь", false, false, {});
     row("a phrase", "\"в начале\"", false, false, {"1:1", "2:3"});
@@ -395,6 +404,118 @@ void ConcordanceTest::manyWordsAreCutAtOnce()
     QCOMPARE(int(phrase.terms[0].words.size()), ConcordanceQuery::MaxWords);
 }
 
+void ConcordanceTest::repeatedTermsAreSearchedOnce_data()
+{
+    QTest::addColumn<QString>("once");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<bool>("matchCase");
+    QTest::newRow("a word") << "слово"
+                            << "слово слово Слово СЛОВО слово" << false;
+    QTest::newRow("a word, case matched") << "Слово"
+                                          << "Слово Слово Слово" << true;
+    QTest::newRow("a phrase") << "\"в начале\""
+                              << "\"в начале\" \"В начале\" \"в начале\"" << false;
+    QTest::newRow("a prefix") << "бог*"
+                              << "бог* бог* Бог*" << false;
+    QTest::newRow("two words") << "слово было"
+                               << "слово было слово было было" << false;
+}
+
+// A term said again finds what it finds once: the same verses, the same words.
+void ConcordanceTest::repeatedTermsAreSearchedOnce()
+{
+    QFETCH(QString, once);
+    QFETCH(QString, repeated);
+    QFETCH(bool, matchCase);
+    ConcordanceOptions options;
+    options.matchCase = matchCase;
+    const ConcordanceResult a = findVerses(corpus(), ConcordanceQuery::parse(once), options);
+    const ConcordanceResult b = findVerses(corpus(), ConcordanceQuery::parse(repeated), options);
+    QVERIFY(!a.verses.empty());
+    QCOMPARE(found(b), found(a));
+    QCOMPARE(b.matches, a.matches);
+}
+
+// A stop asked for before or during the search ends it, said so in the result.
+void ConcordanceTest::stopFlagEndsTheSearch()
+{
+    const ConcordanceQuery query = ConcordanceQuery::parse(QStringLiteral("слово"));
+    std::atomic<bool> stop{false};
+    const ConcordanceResult whole = findVerses(corpus(), query, {}, &stop);
+    QVERIFY(!whole.stopped);
+    QCOMPARE(whole.verses.size(), std::size_t(4));
+    stop = true;
+    const ConcordanceResult stopped = findVerses(corpus(), query, {}, &stop);
+    QVERIFY(stopped.stopped);
+    QVERIFY(stopped.verses.empty());
+}
+
+namespace {
+// A corpus of a thousand books, each the first or the second made-up one, whose every book
+// is slow to read while `slow` is set; counts the reads.
+class WaitingCorpus : public ConcordanceCorpus
+{
+public:
+    explicit WaitingCorpus(const ConcordanceCorpus &inner) : m_inner(inner) {}
+    int bookCount() const override { return 1000; }
+    QStringView text(int book) const override { return m_inner.text(1 + book % 2); }
+    const FoldedBook &folded(int book) const override
+    {
+        ++begun;
+        if (slow)
+            QThread::msleep(2);
+        return m_inner.folded(1 + book % 2);
+    }
+    int verseCount(int book) const override { return m_inner.verseCount(1 + book % 2); }
+    ConcordanceVerse verse(int book, int index) const override { return m_inner.verse(1 + book % 2, index); }
+    int verseAt(int book, int position) const override { return m_inner.verseAt(1 + book % 2, position); }
+    const WordForms &forms() const override { return m_inner.forms(); }
+
+    mutable std::atomic<int> begun{0};
+    std::atomic<bool> slow{true};
+
+private:
+    const ConcordanceCorpus &m_inner;
+};
+}  // namespace
+
+// A query that runs long is stopped by the next one and by stop(), at once; the answer of a
+// query that ends in time is there at once, and a late one comes through finished().
+void ConcordanceTest::runStopsTheQueryBefore()
+{
+    WaitingCorpus slow(corpus());
+    ConcordanceRun run;
+    QSignalSpy finished(&run, &ConcordanceRun::finished);
+    const ConcordanceQuery query = ConcordanceQuery::parse(QStringLiteral("слово"));
+    QVERIFY(!run.start(slow, query, {}, 20));
+    QVERIFY(run.running());
+    QTRY_VERIFY(slow.begun > 0);
+
+    // The next query replaces it: started, and the one before never answers.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(run.start(corpus(), query, {}, 5000));
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(!run.running());
+    QCOMPARE(found(run.takeResult()), QStringList({"1:1", "1:2", "1:6", "2:3"}));
+
+    QVERIFY(!run.start(slow, query, {}, 0));
+    timer.restart();
+    run.stop();
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(!run.running());
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 0);
+
+    // Quick again, a late answer comes through finished().
+    slow.slow = false;
+    QVERIFY(!run.start(slow, query, {}, 0) || !run.running());
+    QTRY_VERIFY(!run.running());
+    const ConcordanceResult late = run.takeResult();
+    QCOMPARE(int(late.books().size()), 1000);
+    QVERIFY(finished.count() <= 1);
+}
+
 void ConcordanceTest::formTable()
 {
     const QByteArray table = madeUpForms();
@@ -443,6 +564,9 @@ void ConcordanceTest::summary_data()
     QTest::newRow("5 5") << 5 << 5 << "Найдено: 5 стихов в 5 книгах";
     QTest::newRow("11 11") << 11 << 11 << "Найдено: 11 стихов в 11 книгах";
     QTest::newRow("12 14") << 12 << 14 << "Найдено: 12 стихов в 14 книгах";
+    QTest::newRow("14 4") << 14 << 4 << "Найдено: 14 стихов в 4 книгах";
+    QTest::newRow("114 34") << 114 << 34 << "Найдено: 114 стихов в 34 книгах";
+    QTest::newRow("4 24") << 4 << 24 << "Найдено: 4 стиха в 24 книгах";
     QTest::newRow("21 21") << 21 << 21 << "Найдено: 21 стих в 21 книге";
     QTest::newRow("24 3") << 24 << 3 << "Найдено: 24 стиха в 3 книгах";
     QTest::newRow("111 1") << 111 << 1 << "Найдено: 111 стихов в 1 книге";

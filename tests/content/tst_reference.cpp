@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("prefix") << u"Иса 53:5"_qs << ref(28, 53, 5);
         QTest::newRow("prefix of a long name") << u"Откровен 1:1"_qs << ref(77, 1, 1);
         QTest::newRow("prefixes of two words") << u"Посл. Иерем. 5"_qs << ref(31, 1, 5);
+        QTest::newRow("each word a prefix") << u"Посл. Иерем. 1:1"_qs << ref(31, 1, 1);
+        QTest::newRow("each word a prefix, two") << u"Прем. Солом. 1:1"_qs << ref(26, 1, 1);
+        QTest::newRow("each word a prefix, three") << u"Откр. Иоан. 1:1"_qs << ref(77, 1, 1);
         QTest::newRow("title with a comma") << u"Книга Екклезиаста,или Проповедника 1:2"_qs << ref(24, 1, 2);
         QTest::newRow("title with brackets")
             << u"Первое послание к Фессалоникийцам (Солунянам) 5:17"_qs << ref(70, 5, 17);
@@ -110,6 +113,8 @@ private slots:
         QTest::newRow("Prayer as chapter 37") << u"2 Пар 37:1"_qs << ref(14, 37, 1);
         QTest::newRow("last verse of 2 Chronicles") << u"2 Пар 36:23"_qs << ref(14, 36, 23);
         QTest::newRow("Sirach") << u"Сир 1:1"_qs << ref(27, 1, 1);
+        QTest::newRow("Иеремии is Jeremiah") << u"Иеремии 1:1"_qs << ref(29, 1, 1);
+        QTest::newRow("Книга пророка Иеремии") << u"Книга пророка Иеремии 52:34"_qs << ref(29, 52, 34);
         QTest::newRow("long pasted line") << QString(100000, u' ') + u"Ин 3:16"_qs + QString(100000, u'x') << john316;
     }
     void forms()
@@ -129,6 +134,11 @@ private slots:
         QTest::newRow("chapter 0") << u"Ин 0:1"_qs << u"В книге «Евангелие от Иоанна» 21 глава."_qs;
         QTest::newRow("no such verse") << u"Ин 3:37"_qs << u"В главе 3 книги «Евангелие от Иоанна» 36 стихов."_qs;
         QTest::newRow("verse 0") << u"Быт 1:0"_qs << u"В главе 1 книги «Бытие» 31 стих."_qs;
+        QTest::newRow("verse 0 before a range's end") << u"Быт 1:0-2:3"_qs << u"В главе 1 книги «Бытие» 31 стих."_qs;
+        QTest::newRow("4 chapters") << u"Руф 5"_qs << u"В книге Руфи 4 главы."_qs;
+        QTest::newRow("24 chapters") << u"Нав 25"_qs << u"В книге Иисуса Навина 24 главы."_qs;
+        QTest::newRow("34 chapters") << u"Втор 35"_qs << u"В книге «Второзаконие» 34 главы."_qs;
+        QTest::newRow("34 verses") << u"Быт 25:35"_qs << u"В главе 25 книги «Бытие» 34 стиха."_qs;
         QTest::newRow("end out of the book") << u"Быт 50:1-51:1"_qs << u"В книге «Бытие» 50 глав."_qs;
         QTest::newRow("psalms") << u"Пс 152"_qs << u"В Псалтыри 151 псалом."_qs;
         QTest::newRow("psalm's verses") << u"Пс 22:33"_qs << u"В псалме 22 — 6 стихов."_qs;

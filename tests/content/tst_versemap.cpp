@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,30 @@ private slots:
             for (int i = 0; i < stored.size(); ++i) {
                 QCOMPARE(fresh.at(i).start, stored.at(i).start);
                 QCOMPARE(fresh.at(i).end, stored.at(i).end);
+            }
+        }
+    }
+
+    // A map made at run time (for a book the build stored none of) keeps its own bytes:
+    // after the bytes it was made from are gone and their memory used again, it still
+    // reads as the stored one.
+    void aMapMadeNowKeepsItsBytes()
+    {
+        for (int book : {22, 62}) {
+            const VerseMap &stored = VerseMap::forBook(book);
+            const VerseMap made = VerseMap::made(
+                *RtfReader::read(BookStream(QLatin1String(BookCodes[book - 1])).bytes()));
+            QVERIFY(!made.isStored());
+            // Memory of the size of the freed form, filled with other bytes.
+            std::vector<QByteArray> churn;
+            for (int i = 0; i < 64; ++i)
+                churn.emplace_back(qsizetype(16 + 16 * stored.size()) + i, char(0x5a + i));
+            QCOMPARE(made.size(), stored.size());
+            QCOMPARE(made.chapterCount(), stored.chapterCount());
+            for (int i = 0; i < stored.size(); ++i) {
+                QCOMPARE(made.at(i).chapter, stored.at(i).chapter);
+                QCOMPARE(made.at(i).verse, stored.at(i).verse);
+                QCOMPARE(made.at(i).start, stored.at(i).start);
             }
         }
     }

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <set>
 
 class WordFormsTest : public QObject
@@ -15,6 +17,8 @@ private slots:
     void aWordNotInTheTextGoesByItsStem();
     void faults_data();
     void faults();
+    void groupingRules_data();
+    void groupingRules();
 };
 
 namespace {
@@ -195,6 +199,52 @@ void WordFormsTest::faults()
         QVERIFY2(has(form), qPrintable(form));
     for (const QString &other : others.split(u' ', Qt::SkipEmptyParts))
         QVERIFY2(!has(other), qPrintable(other));
+}
+
+void WordFormsTest::groupingRules_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("joined");
+    const auto row = [](const char *name, const char *word, const char *form, bool joined) {
+        QTest::newRow(name) << QString::fromUtf8(word) << QString::fromUtf8(form) << joined;
+    };
+    row("fleeting vowel: любовь, любви", "любовь", "любви", true);
+    row("fleeting vowel: отец, отца", "отец", "отца", true);
+    row("fleeting vowel: день, дня", "день", "дня", true);
+    row("fleeting vowel: церковь, церкви", "церковь", "церкви", true);
+    row("fleeting vowel, back: дня, день", "дня", "день", true);
+    row("short stem that is a word: город, горд", "город", "горд", false);
+    row("short stem that is a word: горд, город", "горд", "города", false);
+    row("-ер-: мать, матери", "мать", "матери", true);
+    row("-ер-: дочь, дочерей", "дочь", "дочерей", true);
+    row("-ес-: небо, небеса", "небо", "небеса", true);
+    row("-ес-: небо, небес", "небо", "небес", true);
+    row("-ов-: сын, сыновья", "сын", "сыновья", true);
+    row("-ов-: сын, сыновей", "сын", "сыновей", true);
+    row("-мя: имя, имени", "имя", "имени", true);
+    row("-мя: имя, имена", "имя", "имена", true);
+    row("-мя: племя, племени", "племя", "племени", true);
+}
+
+// The rules the forms are grouped by, each on words of the text.
+void WordFormsTest::groupingRules()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, form);
+    QFETCH(bool, joined);
+    const WordForms &forms = BibleCorpus::instance().forms();
+    QVERIFY2(forms.wordCount() > 10000, "the build stores the word forms");
+    const QByteArray w = TextFold::fold(word).bytes, f = TextFold::fold(form).bytes;
+    // Both are words of the text, so the row tests the grouping, not the stemmer.
+    for (const QByteArray &each : {w, f}) {
+        std::vector<QByteArrayView> own;
+        forms.formsOf(each, own);
+        QVERIFY2(own.size() > 1 || !joined, qPrintable(QString::fromUtf8(TextFold::toUtf8(each))));
+    }
+    std::vector<QByteArrayView> grouped;
+    forms.formsOf(w, grouped);
+    QCOMPARE(std::find(grouped.begin(), grouped.end(), QByteArrayView(f)) != grouped.end(), joined);
 }
 
 QTEST_MAIN(WordFormsTest)

@@ -82,7 +82,7 @@ struct MouseDown
     int selLength;
     QString selText;
 };
-} // namespace
+}  // namespace
 
 class TestRichView : public QObject
 {
@@ -111,10 +111,7 @@ class TestRichView : public QObject
         view->loadFromStream(buffer);
     }
 
-    bool caretInView() const
-    {
-        return view->viewport()->rect().intersects(view->cursorRect());
-    }
+    bool caretInView() const { return view->viewport()->rect().intersects(view->cursorRect()); }
 
     // Where the view shows the text position, in its client coordinates.
     QPoint pointOf(int position) const
@@ -140,6 +137,36 @@ class TestRichView : public QObject
     QPoint inWindow(QPoint viewPoint) const { return view->viewport()->mapTo(window.get(), viewPoint); }
 
 private slots:
+    // Find searches the text of the document shown, a book loaded after another included
+    // (the text it searches is made anew for each).
+    void findSearchesTheDocumentShown_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("onlyInFirst");
+        QTest::addColumn<QString>("onlyInSecond");
+        QTest::newRow("same length") << QByteArray("{\\rtf1 alpha beta\\par}")
+                                     << QByteArray("{\\rtf1 gamma delta\\par}") << u"beta"_qs << u"delta"_qs;
+        QTest::newRow("longer") << QByteArray("{\\rtf1 one\\par}") << QByteArray("{\\rtf1 two three four\\par}")
+                                << u"one"_qs << u"four"_qs;
+    }
+
+    void findSearchesTheDocumentShown()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, onlyInFirst);
+        QFETCH(QString, onlyInSecond);
+        load(first);
+        QVERIFY(view->findText(onlyInFirst, 0, view->textLength(), {}) >= 0);
+        QCOMPARE(view->findText(onlyInSecond, 0, view->textLength(), {}), -1);
+        load(second);
+        const int at = int(view->document()->toRawText().indexOf(onlyInSecond));
+        QVERIFY(at >= 0);
+        QCOMPARE(view->findText(onlyInSecond, 0, view->textLength(), {}), at);
+        QCOMPARE(view->findText(onlyInFirst, 0, view->textLength(), {}), -1);
+    }
+
     void init()
     {
         window = std::make_unique<QWidget>();

@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "ParallelLayout.h"
 #include "ReadingState.h"
+#include "Reference.h"
 #include "RichView.h"
 #include "Startup.h"
 #include "TForm1.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -28,7 +30,33 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+// The program's books, each slow to read: every query runs long.
+class SlowCorpus : public ConcordanceCorpus
+{
+public:
+    int bookCount() const override { return bible().bookCount(); }
+    QStringView text(int book) const override { return bible().text(book); }
+    const FoldedBook &folded(int book) const override
+    {
+        QThread::msleep(10);
+        return bible().folded(book);
+    }
+    int verseCount(int book) const override { return bible().verseCount(book); }
+    ConcordanceVerse verse(int book, int index) const override { return bible().verse(book, index); }
+    int verseAt(int book, int position) const override { return bible().verseAt(book, position); }
+    const WordForms &forms() const override { return bible().forms(); }
+    void prepare(int firstBook, int lastBook) const override { bible().prepare(firstBook, lastBook); }
+
+private:
+    static const BibleCorpus &bible() { return BibleCorpus::instance(); }
+};
+}  // namespace
 
 #include <algorithm>
 
@@ -43,6 +71,8 @@ class TestConcordanceWindow : public QObject
     {
         window->query->setText(text);
         QTest::keyClick(window->query, Qt::Key_Return);
+        // A query that takes long (a sanitizer's build) answers through the event loop.
+        QTRY_VERIFY(!window->searching());
     }
 
 private slots:
@@ -409,6 +439,181 @@ private slots:
         QVERIFY(!window->isVisible());
         window->present();
         QVERIFY(window->isVisible());
+    }
+
+    // The query's rules on the real text, where the made-up books cannot show them: verses
+    // that must be found and verses that must not.
+    void rulesOnTheRealText_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QStringList>("notFound");
+        const auto row = [](const char *name, const char *query, bool matchCase, QStringList found,
+                            QStringList notFound) {
+            QTest::newRow(name) << QString::fromUtf8(query) << matchCase << found << notFound;
+        };
+        // Быт 1:1 ends "небо и землю.", Быт 1:2 begins "Земля же была".
+        row("a phrase stops at a verse number", "\"и землю земля\"", false, {}, {"Быт 1:1", "Быт 1:2"});
+        row("a phrase inside a verse", "\"небо и землю\"", false, {"Быт 1:1"}, {});
+        row("case in a phrase's later words", "\"в начале было слово\"", true, {}, {"Ин 1:1"});
+        row("case in a phrase's earlier words", "\"в начале сотворил\"", true, {}, {"Быт 1:1"});
+        row("case kept in every word", "\"В начале было Слово\"", true, {"Ин 1:1"}, {});
+        row("a prefix inside a phrase", "\"в начале был*\"", false, {"Ин 1:1"}, {});
+        row("a prefix first in a phrase", "\"в нач* было\"", false, {"Ин 1:1"}, {});
+    }
+
+    void rulesOnTheRealText()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matchCase);
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, notFound);
+        ConcordanceOptions options;
+        options.allForms = false;
+        options.matchCase = matchCase;
+        const BibleCorpus &corpus = BibleCorpus::instance();
+        const ConcordanceResult result = findVerses(corpus, ConcordanceQuery::parse(query), options);
+        QStringList references;
+        for (const ConcordanceHit &hit : result.verses) {
+            const ConcordanceVerse v = corpus.verse(hit.book, hit.verse);
+            references << FormatReference(Reference{hit.book, v.chapter, v.verse, v.chapter, v.verse});
+        }
+        for (const QString &reference : found)
+            QVERIFY2(references.contains(reference), qPrintable(reference));
+        for (const QString &reference : notFound)
+            QVERIFY2(!references.contains(reference), qPrintable(reference));
+        if (found.isEmpty())
+            QVERIFY2(references.size() < 50, qPrintable(references.mid(0, 5).join(u' ')));
+    }
+
+    // More than 64 verses left after the first word: the later ones still narrow them.
+    void manyVersesAreIntersected()
+    {
+        const BibleCorpus &corpus = BibleCorpus::instance();
+        ConcordanceOptions options;
+        options.allForms = false;
+        const ConcordanceResult first = findVerses(corpus, ConcordanceQuery::parse(QStringLiteral("Моисею")), options);
+        QVERIFY(first.books().front().second > 64);
+        const ConcordanceResult both = findVerses(
+            corpus, ConcordanceQuery::parse(QStringLiteral("Моисею сказал Господь")), options);
+        QVERIFY(both.verses.size() > 64);
+        QVERIFY(both.verses.size() < first.verses.size());
+        for (const ConcordanceHit &hit : both.verses) {
+            const QString text = corpus.verseText(hit.book, hit.verse).toString().toLower();
+            const QStringList words = text.split(QRegularExpression(QStringLiteral("[^\\p{L}]+")));
+            for (const QString &word : {QStringLiteral("моисею"), QStringLiteral("сказал"), QStringLiteral("господь")})
+                QVERIFY2(words.contains(word), qPrintable(text));
+        }
+    }
+
+    // The scopes hold their books and no other: the Old Testament's last book is not the
+    // New Testament's, the shown book alone is searched.
+    void scopesHoldTheirBooks_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("Ветхий Завет") << int(ConcordanceWindow::OldTestament) << 1 << 50;
+        QTest::newRow("Новый Завет") << int(ConcordanceWindow::NewTestament) << 51 << BookCount;
+        QTest::newRow("Вся Библия") << int(ConcordanceWindow::WholeBible) << 1 << BookCount;
+    }
+
+    void scopesHoldTheirBooks()
+    {
+        QFETCH(int, scope);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        window->scope->setCurrentIndex(scope);
+        // Put back after the checks: a change of scope searches again.
+        const auto restore = qScopeGuard([this] { window->scope->setCurrentIndex(ConcordanceWindow::WholeBible); });
+        searchFor(QStringLiteral("и"));
+        const std::vector<std::pair<int, int>> books = window->model->result().books();
+        QCOMPARE(books.front().first, first);
+        QCOMPARE(books.back().first, last);
+        QCOMPARE(int(books.size()), last - first + 1);
+    }
+
+    // A book's name alone is a word to search for, not a place to go to.
+    void aBookNameAloneIsSearched_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("Иов") << QStringLiteral("Иов");
+        QTest::newRow("Руфь") << QStringLiteral("Руфь");
+        QTest::newRow("Даниил") << QStringLiteral("Даниил");
+    }
+
+    void aBookNameAloneIsSearched()
+    {
+        QFETCH(QString, query);
+        Form1->OpenPlace(1, 0, 0);
+        const QString shown = ReadingState.CurrentCode.str();
+        searchFor(query);
+        QVERIFY2(window->summary->text().startsWith(QStringLiteral("Найдено: ")), qPrintable(window->summary->text()));
+        QVERIFY(window->model->rowCount() > 1);
+        QCOMPARE(ReadingState.CurrentCode.str(), shown);
+    }
+
+    // A query that runs long leaves the window answering; a new query replaces it, Escape
+    // and closing the window stop it. The books here are slow to read.
+    void longQueryLeavesTheWindowAnswering()
+    {
+        SlowCorpus slow;
+        const int actions = int(Form1->PopupMenu1->actions().size());
+        auto *slowWindow = new ConcordanceWindow(&slow);
+        const auto start = [&](const QString &text) {
+            slowWindow->query->setText(text);
+            QTest::keyClick(slowWindow->query, Qt::Key_Return);
+        };
+        slowWindow->present();
+        QVERIFY(QTest::qWaitForWindowExposed(slowWindow));
+
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        QCOMPARE(slowWindow->summary->text(), QStringLiteral("Идёт поиск…"));
+        // The event loop goes on: a timer fires, typing reaches the field.
+        QElapsedTimer timer;
+        timer.start();
+        bool fired = false;
+        QTimer::singleShot(0, slowWindow, [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 2000);
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(slowWindow->searching());
+        QTest::keyClicks(slowWindow->query, QStringLiteral("x"));
+        QCOMPARE(slowWindow->query->text(), QStringLiteral("Господьx"));
+
+        // A new query replaces it: its answer, not the first one's.
+        start(QStringLiteral("Патмос"));
+        QTRY_VERIFY_WITH_TIMEOUT(!slowWindow->searching(), 20000);
+        QCOMPARE(slowWindow->summary->text(), QStringLiteral("Найдено: 1 стих в 1 книге"));
+        QCOMPARE(slowWindow->model->rowCount(), 1);
+
+        // Escape stops it at once, and the window stays; Escape again closes it.
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        timer.restart();
+        QTest::keyClick(slowWindow->query, Qt::Key_Escape);
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(!slowWindow->searching());
+        QCOMPARE(slowWindow->summary->text(), QStringLiteral("Поиск остановлен"));
+        QVERIFY(slowWindow->isVisible());
+        QCOMPARE(slowWindow->model->rowCount(), 1);
+        QTest::keyClick(slowWindow->query, Qt::Key_Escape);
+        QVERIFY(!slowWindow->isVisible());
+
+        // Closing stops it too.
+        slowWindow->present();
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        timer.restart();
+        slowWindow->close();
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(!slowWindow->searching());
+        start(QStringLiteral("Господь"));
+        QVERIFY(slowWindow->searching());
+        delete slowWindow;  // and so does its end
+        while (Form1->PopupMenu1->actions().size() > actions)
+            Form1->PopupMenu1->removeAction(Form1->PopupMenu1->actions().last());
     }
 
     void cleanupTestCase() { windows.reset(); }

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -403,6 +404,100 @@ private slots:
         QVERIFY2(copied.contains(u"день шестой.\nТак совершены"), qPrintable(copied));
         QVERIFY(!copied.contains(QChar::LineSeparator) && !copied.contains(u"  "));
         QVERIFY(!copied.contains(u" 2 ") && !copied.contains(u" 3 "));
+    }
+
+    // A chapter's first verse is shown with its heading (and a psalm's title) above it.
+    void firstVerseShowsItsHeading_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("book");
+        QTest::addColumn<int>("chapter");
+        QTest::newRow("a Gospel's chapter") << u"Ин 3:1"_qs << 54 << 3;
+        QTest::newRow("a psalm with its title") << u"Пс 50:1"_qs << 22 << 50;
+        QTest::newRow("deep in a long book") << u"Ис 53:1"_qs << 28 << 53;
+    }
+
+    void firstVerseShowsItsHeading()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, book);
+        QFETCH(int, chapter);
+        activateMainWindow();
+        goTo(u"Быт 1:1"_qs);
+        goTo(place);
+        const int heading = VerseMap::forBook(book).chapterStart(chapter);
+        QTextCursor at(view->document());
+        at.setPosition(heading);
+        QTRY_VERIFY2(view->cursorRect(at).top() >= 0, qPrintable(QString::number(view->cursorRect(at).top())));
+        QVERIFY(selectionTop() < view->viewport()->height());
+    }
+
+    // What Ctrl+Shift+C copies, for selections that end in a blank or a paragraph's end and
+    // for none: the text without what trails it, then the reference.
+    void copyWithReferenceTrims_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("extra");  // characters selected past the verse's end; -1: none selected
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("the verse and the blank after it") << u"Ин 3:16"_qs << 1 << u"Ин 3:16"_qs;
+        QTest::newRow("the last verse and its paragraph's end") << u"Ин 3:36"_qs << 1 << u"Ин 3:36"_qs;
+        QTest::newRow("nothing selected: the verse at the caret") << u"Ин 3:16"_qs << -1 << u"Ин 3:16"_qs;
+    }
+
+    void copyWithReferenceTrims()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, extra);
+        QFETCH(QString, reference);
+        activateMainWindow();
+        goTo(place);
+        const QString verse = view->selText();
+        QVERIFY(!verse.isEmpty());
+        if (extra < 0) {
+            view->setSelStart(view->selStart() + 5);
+        } else {
+            view->setSelLength(view->selLength() + extra);
+            QVERIFY(view->selText().back().isSpace() || view->selText().back() == QChar::ParagraphSeparator);
+        }
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        // The verse's own text, without its number.
+        const QString text = QString(verse).remove(QRegularExpression(u"^\\d+\\s*"_qs));
+        QCOMPARE(QApplication::clipboard()->text(), text + u" ("_qs + reference + u')');
+    }
+
+    // The history's rules: a jump after going back drops what was ahead; a full history
+    // forgets its oldest places, never the newest.
+    void historyKeepsTheNewest()
+    {
+        activateMainWindow();
+        goTo(u"Ин 1:1"_qs);
+        goTo(u"Ин 1:2"_qs);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(view->selText(), verseText(54, 1, 1));
+        goTo(u"Ин 1:3"_qs);
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(view->selText(), verseText(54, 1, 3));
+
+        // Far more jumps than the history holds, one verse after another of John.
+        const VerseMap &john = VerseMap::forBook(54);
+        const int jumps = 130;
+        for (int i = 0; i < jumps; ++i) {
+            const VerseSpan v = john.at(i);
+            view->setSelStart(v.start);
+            view->setSelLength(v.end - v.start);
+            goTo(u"Ин %1:%2"_qs.arg(john.at(i + 1).chapter).arg(john.at(i + 1).verse));
+        }
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(view->selStart(), john.at(jumps - 1).start);
+        int back = 1;
+        for (int previous = -1; previous != view->selStart(); ++back) {
+            previous = view->selStart();
+            QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        }
+        // As many steps back as the history holds, and the oldest places are the ones gone.
+        QVERIFY2(back > 50 && back < jumps, qPrintable(QString::number(back)));
+        QVERIFY(view->selStart() > john.at(0).start);
     }
 
     // Alt+Left and Alt+Right, and the mouse's back and forward buttons, over jumps, tree

@@ -6,6 +6,7 @@
 
 #include "BookTable.h"
 #include "CodePages.h"
+#include "SameBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -622,6 +623,8 @@ void BookGenerator::writeAll(const QString &sourceDir, const QString &outDir)
         throw BookGenError(QStringLiteral("%1: cannot create the folder").arg(QDir::toNativeSeparators(outDir)));
     // Each document appears whole or not at all, even to a build step that reads it meanwhile.
     for (const BookDocument &doc : documents) {
+        if (holdsBytes(QDir(outDir).filePath(doc.name), doc.document))
+            continue;
         QSaveFile file(QDir(outDir).filePath(doc.name));
         if (!file.open(QIODevice::WriteOnly) || file.write(doc.document) != doc.document.size() || !file.commit())
             throw BookGenError(QStringLiteral("%1: cannot write the document: %2")

@@ -8,6 +8,7 @@
 // Usage: tarvel-booktext --in DIR --out DIR [--maps DIR] NAME...
 #include "RtfReader.h"
 #include "VerseMap.h"
+#include "SameBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,12 +67,13 @@ int main(int argc, char **argv)
         }
         QSaveFile plain(out + u'/' + name);
         const auto bytes = QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        if (!plain.open(QIODevice::WriteOnly) || plain.write(bytes.data(), bytes.size()) != bytes.size()
-            || !plain.commit()) {
+        if (!holdsBytes(plain.fileName(), bytes)
+            && (!plain.open(QIODevice::WriteOnly) || plain.write(bytes.data(), bytes.size()) != bytes.size()
+                || !plain.commit())) {
             std::fprintf(stderr, "tarvel-booktext: cannot write %s\n", qPrintable(plain.fileName()));
             return 1;
         }
-        if (!maps.isEmpty()) {
+        if (!maps.isEmpty() && !holdsBytes(maps + u'/' + name, map)) {
             QSaveFile stored(maps + u'/' + name);
             if (!stored.open(QIODevice::WriteOnly) || stored.write(map) != map.size() || !stored.commit()) {
                 std::fprintf(stderr, "tarvel-booktext: cannot write %s\n", qPrintable(stored.fileName()));

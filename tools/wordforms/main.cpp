@@ -43,6 +43,7 @@
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
 #include "TextFold.h"
 #include "WordForms.h"
+#include "SameBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,8 @@
 namespace {
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
+    if (holdsBytes(path, bytes))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         std::fprintf(stderr, "tarvel-wordforms: cannot write %s\n", qPrintable(path));
