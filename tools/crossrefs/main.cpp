@@ -6,6 +6,7 @@
 //   DIR of --data holds cross_references.txt and kjv-verse-counts.tsv; NAME... are the
 //   books' verse maps in the order of the table of the books.
 #include "Renumbering.h"
+#include "SameBytes.h"
 #include "TableBuilder.h"
 #include "VerseMap.h"
 
@@ -28,6 +29,9 @@ QByteArray readAll(const QString &path)
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
+    // Left untouched when it holds these bytes already: nothing after it has to be redone.
+    if (holdsBytes(path, bytes))
+        return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot write " + path.toStdString());

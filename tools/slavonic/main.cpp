@@ -5,6 +5,7 @@
 // titles kept as title paragraphs, <hi> as raised ("super") or italic text, other markup
 // dropped, and each book's verse map.
 // Usage: tarvel-slavonic --source FILE --out DIR NAME...
+#include "SameBytes.h"
 #include "SlavonicText.h"
 
 #include <QCoreApplication>
@@ -258,6 +259,9 @@ int main(int argc, char **argv)
             book.addPiece(piece);
         const QByteArray stored = SlavonicText::store(book.text, book.marks, book.chapterStarts, book.chapterFirst,
                                                       book.verses);
+        // Left untouched when it holds these bytes already: nothing after it has to be redone.
+        if (holdsBytes(out + u'/' + name, stored))
+            continue;
         QSaveFile file(out + u'/' + name);
         if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size() || !file.commit()) {
             std::fprintf(stderr, "tarvel-slavonic: cannot write %s\n", qPrintable(file.fileName()));
