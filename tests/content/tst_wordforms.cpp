@@ -190,7 +190,9 @@ void WordFormsTest::faults()
     QFETCH(QString, forms);
     QFETCH(QString, others);
     std::vector<QByteArrayView> found;
-    BibleCorpus::instance().forms().formsOf(TextFold::fold(typed).bytes, found);
+    // The forms may include the word itself, a view of these bytes: they outlive the look-up.
+    const QByteArray word = TextFold::fold(typed).bytes;
+    BibleCorpus::instance().forms().formsOf(word, found);
     const auto has = [&found](const QString &word) {
         const QByteArray folded = TextFold::fold(word).bytes;
         return std::find(found.begin(), found.end(), QByteArrayView(folded)) != found.end();
