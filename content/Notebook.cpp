@@ -401,29 +401,9 @@ void appendEscaped(QString &out, QStringView text)
 
 QString escapeNotebookText(QStringView text)
 {
-    if (std::none_of(text.begin(), text.end(),
-                     [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r'; }))
-        return text.toString();
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
