@@ -577,6 +577,15 @@ ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQ
     return result;
 }
 
+void appendHit(ConcordanceResult &to, const ConcordanceResult &from, const ConcordanceHit &hit)
+{
+    ConcordanceHit moved = hit;
+    moved.firstMatch = int(to.matches.size());
+    to.matches.insert(to.matches.end(), from.matches.begin() + hit.firstMatch,
+                      from.matches.begin() + hit.firstMatch + hit.matchCount);
+    to.verses.push_back(moved);
+}
+
 ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,
                                 const ConcordanceTerm &term, const ConcordanceOptions &options)
 {
@@ -595,11 +604,7 @@ ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const Concordan
             search.findTerm(words, search.toFolded(range.start), search.toFolded(range.end), matches);
             if (!matches.empty())
                 continue;
-            ConcordanceHit moved = hit;
-            moved.firstMatch = int(kept.matches.size());
-            kept.matches.insert(kept.matches.end(), found.matches.begin() + hit.firstMatch,
-                                found.matches.begin() + hit.firstMatch + hit.matchCount);
-            kept.verses.push_back(moved);
+            appendHit(kept, found, hit);
         }
     }
     return kept;

@@ -93,6 +93,9 @@ struct ConcordanceResult
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
                              const ConcordanceOptions &options, const std::atomic<bool> *stop = nullptr);
 
+// Appends `hit` of `from` to `to`, with its matches.
+void appendHit(ConcordanceResult &to, const ConcordanceResult &from, const ConcordanceHit &hit);
+
 // The hits of `found` whose verse does not hold the term, looked for in those verses alone.
 ConcordanceResult versesWithout(const ConcordanceCorpus &corpus, const ConcordanceResult &found,
                                 const ConcordanceTerm &term, const ConcordanceOptions &options);

@@ -97,11 +97,7 @@ ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const Concordance
         if (!std::any_of(scope.begin(), scope.end(),
                          [&](const ConcordancePlace &place) { return place.holds(hit.book, v.chapter, v.verse); }))
             continue;
-        ConcordanceHit moved = hit;
-        moved.firstMatch = int(kept.matches.size());
-        kept.matches.insert(kept.matches.end(), result.matches.begin() + hit.firstMatch,
-                            result.matches.begin() + hit.firstMatch + hit.matchCount);
-        kept.verses.push_back(moved);
+        appendHit(kept, result, hit);
     }
     return kept;
 }
