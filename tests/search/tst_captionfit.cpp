@@ -39,8 +39,8 @@ void TestCaptionFit::fit()
     window.resize(windowWidth, 100);
     QList<QWidget *> list;
     QList<QRect> before;
-    for (const QString &spec : controls) {
-        const QStringList parts = spec.split(u' ');
+    for (const QString &control : controls) {
+        const QStringList parts = control.split(u' ');
         auto *box = new QCheckBox(parts.mid(3).join(u' '), &window);
         box->setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), 17);
         list << box;
