@@ -317,16 +317,25 @@ tarvel_book_data:
   file(GENERATE OUTPUT "${dir}/chain.cmake" CONTENT "${chain}")
 
   add_library(tarvel_books INTERFACE)
-  # The test programs of a native build on Linux (the property TARVEL_BOOKS_SHARED, which
-  # tarvel_add_test sets) share one copy instead, a shared library next to them, so that a
-  # change to the code relinks each without copying the data into it; the program, the
-  # benchmark and every Windows build carry the data themselves.
-  if(BUILD_TESTING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+  # The test programs of a native build on Linux and of the cross build for Windows (the
+  # property TARVEL_BOOKS_SHARED, which tarvel_add_test sets) share one copy instead, a
+  # shared library beside them (libtarvel_books_shared.so, or a DLL found through the Wine
+  # runner's path), so that a change to the code relinks each without copying the data
+  # into it, and fifty test programs do not carry fifty copies of it; the program and the
+  # benchmark carry the data themselves.
+  if(BUILD_TESTING AND ((NOT WIN32 AND NOT CMAKE_CROSSCOMPILING) OR (WIN32 AND CMAKE_CROSSCOMPILING)))
     add_library(tarvel_books_shared SHARED "${asm}" "${CMAKE_SOURCE_DIR}/content/BookResource.cpp")
     add_dependencies(tarvel_books_shared tarvel_book_resource)
     target_link_libraries(tarvel_books_shared PRIVATE Qt6::Core)
-    # Linked although nothing calls into it: its start-up code registers the data.
-    target_link_options(tarvel_books_shared INTERFACE "LINKER:--no-as-needed")
+    # Linked although nothing calls into it: its start-up code registers the data. A
+    # Windows program imports a DLL only for a symbol it uses, so each one is made to
+    # need the DLL's one exported name.
+    if(WIN32)
+      target_compile_definitions(tarvel_books_shared PRIVATE TARVEL_BOOKS_DLL)
+      target_link_options(tarvel_books_shared INTERFACE "LINKER:--undefined=tarvel_books_linked")
+    else()
+      target_link_options(tarvel_books_shared INTERFACE "LINKER:--no-as-needed")
+    endif()
     set(shared "$<BOOL:$<TARGET_PROPERTY:TARVEL_BOOKS_SHARED>>")
     target_link_libraries(tarvel_books INTERFACE
         "$<${shared}:tarvel_books_shared>"

@@ -16,3 +16,9 @@ struct BookResource
 };
 const BookResource registered;
 }  // namespace
+
+#if defined(TARVEL_BOOKS_DLL)
+// The one name a test program of the Windows build imports from the DLL that holds the
+// data, so that Windows loads it (and with it the registration above) at start.
+extern "C" __declspec(dllexport) void tarvel_books_linked() {}
+#endif

@@ -28,12 +28,16 @@ cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_WERROR=ON
 cmake --build "$build/host" -j "$jobs" --target tarvel-bookgen tarvel-booktext tarvel-wordforms tarvel-crossrefs tarvel-slavonic
 
 mark "the program, cross-built"
+# Optimised as the native build is, but without debugging information: the packages are
+# stripped anyway, and with it each of the fifty test programs would be ninety megabytes.
+# The test programs find the DLL of the book data in the build folder.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_WERROR=ON \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
       -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
       -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       -DTARVEL_HOST_TOOLS="$build/host" \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;$build/wine;$qt" "$@"
+      -DCMAKE_CROSSCOMPILING_EMULATOR="env;TARVEL_WINE_DLL_DIR=$build;$here/wine-run.sh;$build/wine;$qt" "$@"
 cmake --build "$build" -j "$jobs"
 commands="$build/compile_commands.json"
 total=$(grep -c '"command":' "$commands" || true)

@@ -13,6 +13,8 @@ runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.d
 # The offscreen platform of the tests reads its fonts from a folder: the prefix's.
 export WINEQT_QPA_FONTDIR='C:\windows\Fonts'
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
+# The build's own DLLs (the test programs' book data), where the build names their folder.
+[ -n "${TARVEL_WINE_DLL_DIR:-}" ] && WINEPATH="$WINEPATH;Z:${TARVEL_WINE_DLL_DIR//\//\\}"
 run() { timeout --kill-after=10 "${TARVEL_WINE_TIMEOUT:-600}" "$WINE" "$@"; }
 # A Qt Test program runs in a prefix of its own, made from the build's: one Wine server
 # holds one foreground window, and suites run side by side would take the focus from one

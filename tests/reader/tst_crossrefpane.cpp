@@ -257,8 +257,10 @@ private slots:
         Form1->SetCrossRefsShown(false);
         QVERIFY(!pane->isVisible());
         QTRY_COMPARE(view->geometry().right() + 1, Form1->Sp->width());
+        // The splitter may still be taking the window's new width (a resize delivered late
+        // by a loaded machine's window system): the kept width comes back once it has.
         Form1->SetCrossRefsShown(true);
-        QCOMPARE(pane->width(), 250);
+        QTRY_COMPARE(pane->width(), 250);
 
         Form1->resize(320, 240);
         QTRY_COMPARE(Form1->width(), 320);
