@@ -8,17 +8,21 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # To build and run: the toolchain, Qt 6, the fonts the books are shown in, the
-# certificates for downloading the text of the books when it is not on the machine, and
-# the Russian stemmer and dictionary the concordance's word forms are grouped with.
+# certificates for downloading the text of the books when it is not on the machine, the
+# Russian stemmer and dictionary the concordance's word forms are grouped with, and Qt's
+# private headers and libwayland-client, through which a fixed-size window's request to be
+# maximised is withdrawn on Wayland.
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
           fonts-liberation2 fonts-dejavu-core ca-certificates qt6-wayland
-          libstemmer-dev libhunspell-dev hunspell-ru)
+          libstemmer-dev libhunspell-dev hunspell-ru qt6-base-private-dev libwayland-dev)
 # To test as well: a virtual X server and input, the package tools and validators, clang
 # (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime),
-# pdftotext and unzip, which read back the PDF and ODT files the export writes, and Qt's
-# private headers, through which the accessibility test turns Qt's accessibility on.
+# pdftotext and unzip, which read back the PDF and ODT files the export writes (Qt's
+# private headers, through which the accessibility test also turns Qt's accessibility on,
+# come with the packages above), and weston, the Wayland compositor the Wayland checks run
+# the program under.
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
-               lintian clang lld openbox x11-utils weston poppler-utils unzip qt6-base-private-dev
+               lintian clang lld openbox x11-utils weston poppler-utils unzip
                shared-mime-info libxml2-utils)
 # For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
 # and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build

@@ -2,6 +2,7 @@
 // destroyed last-created first.
 #pragma once
 
+#include "FixedSize.h"
 #include "ScreenFit.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ struct TarvelWindows
     std::unique_ptr<NotebookSession> notebook;       // the reader's notebook, made last
     std::unique_ptr<NotebookWindow> notebookWindow;  // "Тетрадь", hidden
     ScreenFit screenFit;                             // keeps the windows on the screen
+    FixedSize fixedSize;                             // windows of fixed size are never maximised
 
     TarvelWindows();
     ~TarvelWindows();  // destroys the notebook and its window, the export's window, the looks, the concordance's window, the place window, Form3, then Form2, then Form1

@@ -52,6 +52,10 @@ echo "Depends: $depends"
 for dep in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2; do
     grep -q "$dep" <<<"$depends" || { echo "the package does not depend on $dep"; exit 1; }
 done
+# Built on Qt's private interfaces (for Wayland), the program asks for the Qt it was built with.
+if nm -D "$build/tarvel" | grep -q ' U wl_proxy_marshal_flags'; then
+    grep -q 'qt6-base-abi (= ' <<<"$depends" || { echo "the package does not depend on the Qt it was built with"; exit 1; }
+fi
 grep -q 'License: GPL-3.0-or-later' "$root/usr/share/doc/tarvel/copyright" || { echo "the copyright file does not name the license"; exit 1; }
 
 # The same files through cmake --install into a second scratch prefix.
