@@ -1,7 +1,8 @@
 // The concordance's search: each word of the query becomes a few anchors (the shared
-// beginnings of its forms), found with memmem in the folded text of each book; a hit that
-// starts a word and whose whole word is one of the forms is a match. Words are taken
-// rarest-looking first and each later word is looked for only in the verses still left.
+// beginnings of its forms), found at word starts in the folded text of each book; a hit
+// whose whole word is one of the forms is a match. Words are taken rarest-looking first and
+// each later word is looked for only in the verses still left. The anchors of several
+// alternatives, or of a word's several beginnings, are found in one pass over the text.
 #include "Concordance.h"
 
 #include "RussianText.h"
