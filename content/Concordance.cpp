@@ -498,14 +498,18 @@ private:
 
     // Whether a word alone is found through forEachWordStart, rather than anchor by anchor:
     // forms of several beginnings ("иду", "шёл"), in one pass for them all, or an anchor of
-    // two or three letters, fewer of whose places pass the test of its first two letters
-    // than of its first alone ("вер" beside the word "в"). Patterns are found inside words.
+    // two or three letters whose first letter is a word of its own ("вер" beside the word
+    // "в"), which the test of its first two letters passes by. Patterns are found inside
+    // words.
     static bool scannedTogether(const WordMatcher &m)
     {
         if (m.word->pattern || m.clusters.empty())
             return false;
-        const qsizetype n = m.clusters.front().anchor.size();
-        return m.clusters.size() > 1 || (n >= 2 && n <= 3);
+        if (m.clusters.size() > 1)
+            return true;
+        const QByteArrayView anchor = m.clusters.front().anchor;
+        static const QByteArray oneLetterWords = TextFold::fold(QStringLiteral("авикосуя")).bytes;
+        return anchor.size() >= 2 && anchor.size() <= 3 && oneLetterWords.contains(anchor[0]);
     }
 
     // The word of a term its anchors are found by: the rarest-looking.
