@@ -243,8 +243,9 @@ const struct
 // Words a reference may carry around a book's name that name nothing themselves: "книга",
 // "пророка", "святого апостола", "соборное", "в" before a name in the prepositional.
 const char16_t *const CarriedWords[] = {
-    u"книга",    u"книги",     u"книге",    u"книгу",     u"книгой",   u"пророка",   u"святого",   u"святых",
-    u"апостола", u"апостолов", u"соборное", u"соборного", u"соборном", u"соборному", u"богослова", u"евангелиста",
+    u"книга",    u"книги",     u"книге",     u"книгу",       u"книгой",   u"пророка",
+    u"святого",  u"святых",    u"апостола",  u"апостолов",   u"соборное", u"соборного",
+    u"соборном", u"соборному", u"богослова", u"евангелиста", u"павла",
 };
 
 bool isCarriedWord(QStringView word)
@@ -256,6 +257,32 @@ bool isCarriedWord(QStringView word)
     return false;
 }
 
+// The abbreviations of the carried words and of the titles' common words that printed Bibles
+// and readers write: "Деян. св. апост.", "Откр. Иоан. Богосл.", "Ев. от Иоан.", "1 Посл.
+// Петра", "Соб. посл. Иак.". None is a word of a book's own name ("пр" is, of "1 Пр").
+const struct
+{
+    const char16_t *abbreviation;
+    const char16_t *word;
+} Abbreviations[] = {
+    {u"св", u"святого"},       {u"свят", u"святого"},           {u"свв", u"святых"},
+    {u"ап", u"апостола"},      {u"апост", u"апостола"},         {u"апп", u"апостолов"},
+    {u"богосл", u"богослова"}, {u"прор", u"пророка"},           {u"кн", u"книга"},
+    {u"соб", u"соборное"},     {u"собор", u"соборное"},         {u"соборн", u"соборное"},
+    {u"ев", u"евангелие"},     {u"еванг", u"евангелие"},        {u"евангел", u"евангелие"},
+    {u"посл", u"послание"},    {u"евангелист", u"евангелиста"},
+};
+
+// The whole word of an abbreviation, or the word itself.
+QStringView unabbreviated(QStringView word)
+{
+    for (const auto &entry : Abbreviations) {
+        if (word == QStringView(entry.abbreviation))
+            return QStringView(entry.word);
+    }
+    return word;
+}
+
 // Each word of a folded name as the table writes it: case forms of the titles' words made
 // nominative, carried words dropped, a leading "в" or "во" dropped.
 QString wordsAsWritten(const QString &folded)
@@ -263,7 +290,9 @@ QString wordsAsWritten(const QString &folded)
     const QStringList words = folded.split(u' ', Qt::SkipEmptyParts);
     QStringList kept;
     for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString &word = words[i];
+        // Abbreviated words only within a name of several: alone, "Посл" and "Ев" begin
+        // names of books.
+        const QString word = words.size() > 1 ? unabbreviated(words[i]).toString() : words[i];
         if (i == 0 && words.size() > 1 && (word == u"в" || word == u"во"))
             continue;
         if (isCarriedWord(word) && words.size() > 1)
@@ -278,6 +307,16 @@ QString wordsAsWritten(const QString &folded)
         kept << written;
     }
     return kept.join(u' ');
+}
+
+// Whether the title of book n holds the word (every book's does for n = 0).
+bool titleHolds(int book, QStringView word)
+{
+    if (book == 0)
+        return true;
+    if (book < 1 || book > BookCount)
+        return false;
+    return FoldBookName(QStringView(Titles[book - 1])).split(u' ').contains(word);
 }
 
 int editDistance(QStringView a, QStringView b)
@@ -340,20 +379,31 @@ QString FoldBookName(QStringView name)
     return folded.simplified();
 }
 
-bool IsCarriedWord(QStringView word)
+bool IsCarriedWord(QStringView word, int book)
 {
     if (word.size() > MaxWord)
         return false;
-    const QString folded = word.toString().toLower().replace(u'ё', u'е');
+    const QString lower = word.toString().toLower().replace(u'ё', u'е');
+    const QStringView folded = unabbreviated(lower);
     if (isCarriedWord(folded))
         return true;
-    static const char16_t *const Others[] = {u"от",        u"к",        u"в",        u"во",          u"павла",
-                                             u"послание",  u"послания", u"послании", u"евангелие",   u"евангелия",
-                                             u"евангелии", u"святое",   u"святом",   u"апостольские"};
+    static const char16_t *const Others[] = {u"от", u"к", u"в", u"во", u"святое", u"святом", u"апостольские"};
     for (const char16_t *other : Others) {
         if (folded == QStringView(other))
             return true;
     }
+    // "Послание" before an epistle's name, "Евангелие" before a gospel's: "Послание Иоанна"
+    // is none of the Gospel of John, and "Евангелие Иакова" not the epistle.
+    static const char16_t *const Epistle[] = {u"послание", u"послания", u"послании", u"посланию", u"посланием"};
+    static const char16_t *const Gospel[] = {u"евангелие", u"евангелия", u"евангелии", u"евангелию"};
+    const auto among = [&](const auto &words) {
+        return std::any_of(std::begin(words), std::end(words),
+                           [&](const char16_t *w) { return folded == QStringView(w); });
+    };
+    if (among(Epistle))
+        return titleHolds(book, u"послание");
+    if (among(Gospel))
+        return titleHolds(book, u"евангелие");
     return false;
 }
 
@@ -437,6 +487,12 @@ QList<int> NearestBooks(QStringView typed, int count)
         // name counts as near.
         const QStringView against = QStringView(name.key).left(key.size() + 1);
         best[size_t(name.book)] = std::min(best[size_t(name.book)], editDistance(key, against));
+        // And without its ordinal, one edit farther, so that "Петра" comes near "1 Петра" and
+        // "2 Петра".
+        if (name.key.size() > 2 && name.key[0].isDigit() && name.key[1] == u' ' && !key[0].isDigit()) {
+            const QStringView bare = QStringView(name.key).mid(2).left(key.size() + 1);
+            best[size_t(name.book)] = std::min(best[size_t(name.book)], editDistance(key, bare) + 1);
+        }
     }
     const int limit = std::max<int>(1, int(key.size()) / 2);
     for (int n = 1; n <= BookCount; ++n) {

@@ -34,8 +34,10 @@ BookNameMatch FindBookByName(QStringView typed);
 QList<int> NearestBooks(QStringView typed, int count);
 
 // Whether a typed word is one a reference may carry beside a book's name without naming
-// anything itself: "книга", "пророка", "от", "святого", "апостола", "послание"…
-bool IsCarriedWord(QStringView word);
+// anything itself: "книга", "пророка", "от", "святого", "апостола", "послание"…, or their
+// abbreviations ("кн.", "прор.", "св.", "ап.", "посл."). Given the book the name names,
+// "послание" and "евангелие" are carried only before an epistle or a gospel.
+bool IsCarriedWord(QStringView word, int book = 0);
 
 // Whether a typed word begins as a word of some book's name does (its first four letters),
 // or is an ordinal ("Первое"): a name it stands before is then not the whole of what the

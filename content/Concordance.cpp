@@ -1,7 +1,8 @@
 // The concordance's search: each word of the query becomes a few anchors (the shared
-// beginnings of its forms), found with memmem in the folded text of each book; a hit that
-// starts a word and whose whole word is one of the forms is a match. Words are taken
-// rarest-looking first and each later word is looked for only in the verses still left.
+// beginnings of its forms), found at word starts in the folded text of each book; a hit
+// whose whole word is one of the forms is a match. Words are taken rarest-looking first and
+// each later word is looked for only in the verses still left. The anchors of several
+// alternatives, or of a word's several beginnings, are found in one pass over the text.
 #include "Concordance.h"
 
 #include "RussianText.h"
@@ -97,6 +98,138 @@ int findWordStart(const unsigned char *base, int from, int to, QByteArrayView an
         p = at + 1;
     }
     return -1;
+}
+
+#if defined(__SSE2__)
+// The first two letters of some anchors; `second` 0 for any (no folded letter is 0).
+struct AnchorStart
+{
+    unsigned char first, second;
+};
+
+// How a pass tests its starts: by both letters, by both where a second is given, or by the
+// first letter alone.
+enum class StartTest { Pairs, PairsOrFirst, First };
+
+// Sixteen places at a time from p while p + 17 <= to: for each place where a word starts with
+// one of the `count` starts (N of them where N is not 0, so that they stay in registers),
+// visit(place) is called. False when a visit returned false.
+template <std::size_t N, StartTest Test, typename Visit>
+bool scanStarts(const unsigned char *base, int &p, int to, const AnchorStart *starts, std::size_t count, Visit &visit)
+{
+    constexpr std::size_t Most = 16;
+    const std::size_t n = std::min(N ? N : count, Most);
+    __m128i firsts[N ? N : Most], seconds[N ? N : Most], anySecond[N ? N : Most];
+    for (std::size_t i = 0; i < n; ++i) {
+        firsts[i] = _mm_set1_epi8(char(starts[i].first));
+        seconds[i] = _mm_set1_epi8(char(starts[i].second));
+        anySecond[i] = starts[i].second == 0 ? _mm_set1_epi8(char(0xFF)) : _mm_setzero_si128();
+    }
+    const __m128i high = _mm_set1_epi8(char(0xC0));
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i z = _mm_set1_epi8('z' - 'a');
+    for (; p + 17 <= to; p += 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + p - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + p + 1));
+        __m128i any = _mm_setzero_si128();
+        for (std::size_t i = 0; i < n; ++i) {
+            __m128i hit = _mm_cmpeq_epi8(here, firsts[i]);
+            if constexpr (Test == StartTest::Pairs)
+                hit = _mm_and_si128(hit, _mm_cmpeq_epi8(next, seconds[i]));
+            else if constexpr (Test == StartTest::PairsOrFirst)
+                hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(next, seconds[i]), anySecond[i]));
+            any = _mm_or_si128(any, hit);
+        }
+        // Every place is tested for a word start, so that the only branch is on a place found.
+        const __m128i upper = _mm_cmpeq_epi8(_mm_max_epu8(before, high), before);
+        const __m128i shifted = _mm_sub_epi8(before, a);
+        const __m128i latin = _mm_cmpeq_epi8(_mm_min_epu8(shifted, z), shifted);
+        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_or_si128(upper, latin), any))); bits;
+             bits &= bits - 1)
+            if (!visit(p + __builtin_ctz(bits)))
+                return false;
+    }
+    return true;
+}
+
+template <StartTest Test, typename Visit>
+bool scanStarts(const unsigned char *base, int &p, int to, const std::vector<AnchorStart> &starts, Visit &visit)
+{
+    switch (starts.size()) {
+    case 1:
+        return scanStarts<1, Test>(base, p, to, starts.data(), 1, visit);
+    case 2:
+        return scanStarts<2, Test>(base, p, to, starts.data(), 2, visit);
+    case 3:
+        return scanStarts<3, Test>(base, p, to, starts.data(), 3, visit);
+    case 4:
+        return scanStarts<4, Test>(base, p, to, starts.data(), 4, visit);
+    default:
+        return scanStarts<0, Test>(base, p, to, starts.data(), starts.size(), visit);
+    }
+}
+#endif
+
+// The places in [from, to) where one of `anchors` starts a word, in the order of the text,
+// in one pass over it however many anchors there are: take(at, i) is called for each anchor
+// i that stands there, and the pass ends when it returns false. With SSE2 sixteen places are
+// tested at once for a word start with the first two letters of some anchor.
+template <typename Take>
+bool forEachWordStart(const unsigned char *base, int from, int to, const std::vector<QByteArrayView> &anchors,
+                      Take take)
+{
+    const auto visit = [&](int place) {
+        for (std::size_t i = 0; i < anchors.size(); ++i) {
+            const QByteArrayView anchor = anchors[i];
+            if (static_cast<unsigned char>(anchor[0]) == base[place] && place + anchor.size() <= to
+                && std::memcmp(base + place, anchor.data(), std::size_t(anchor.size())) == 0 && !take(place, i))
+                return false;
+        }
+        return true;
+    };
+    int p = from;
+    if (p == 0 && p < to) {
+        if (!visit(0))
+            return false;
+        p = 1;
+    }
+#if defined(__SSE2__)
+    // The distinct first two letters (an anchor of one letter takes any second), or of many
+    // the first letters alone, so that a pass tests few starts.
+    constexpr std::size_t MostStarts = 16;
+    std::vector<AnchorStart> pairs, firsts;
+    bool anySecond = false;
+    for (const QByteArrayView anchor : anchors) {
+        const auto first = static_cast<unsigned char>(anchor[0]);
+        const auto second = anchor.size() == 1 ? static_cast<unsigned char>(0) : static_cast<unsigned char>(anchor[1]);
+        anySecond = anySecond || second == 0;
+        const auto same = std::find_if(pairs.begin(), pairs.end(), [&](const AnchorStart &s) {
+            return s.first == first && (s.second == 0 || second == 0 || s.second == second);
+        });
+        if (same == pairs.end())
+            pairs.push_back({first, second});
+        else if (second == 0)
+            same->second = 0;
+        if (std::none_of(firsts.begin(), firsts.end(), [&](const AnchorStart &s) { return s.first == first; }))
+            firsts.push_back({first, 0});
+    }
+    bool whole = true;
+    if (pairs.size() <= MostStarts)
+        whole = anySecond ? scanStarts<StartTest::PairsOrFirst>(base, p, to, pairs, visit)
+                          : scanStarts<StartTest::Pairs>(base, p, to, pairs, visit);
+    else if (firsts.size() <= MostStarts)
+        whole = scanStarts<StartTest::First>(base, p, to, firsts, visit);
+    if (!whole)
+        return false;
+#endif
+    bool first[256] = {};
+    for (const QByteArrayView anchor : anchors)
+        first[static_cast<unsigned char>(anchor[0])] = true;
+    for (; p < to; ++p)
+        if (first[base[p]] && !TextFold::isLetter(base[p - 1]) && !visit(p))
+            return false;
+    return true;
 }
 }  // namespace
 
@@ -248,21 +381,26 @@ public:
     bool findTerm(const std::vector<WordMatcher> &words, int from, int to, std::vector<Match> &out,
                   const std::atomic<bool> *stop = nullptr) const
     {
-        std::size_t k = 0;  // the anchor word: the rarest-looking
-        for (std::size_t i = 1; i < words.size(); ++i)
-            if (words[i].anchorLength > words[k].anchorLength)
-                k = i;
+        const std::size_t k = anchorWord(words);
+        const bool pattern = words[k].word->pattern;
+        if (scannedTogether(words[k])) {
+            const std::vector<const std::vector<WordMatcher> *> one{&words};
+            std::vector<std::vector<Match>> outs(1);
+            outs[0].swap(out);
+            const bool whole = findTerms(one, from, to, outs, stop);
+            out.swap(outs[0]);
+            return whole;
+        }
         unsigned hits = 0;
-        int lastIndex = -1;
-        ConcordanceVerse lastVerse;
+        VerseCache cache;
+        const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
         for (const Cluster &cluster : words[k].clusters) {
-            const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
             int p = from;
             const auto n = int(cluster.anchor.size());
             while (p + n <= to) {
                 // A pattern's anchor may stand inside the word ("?юбовь"); a word's starts it.
                 int at = -1;
-                if (words[k].word->pattern) {
+                if (pattern) {
                     const void *hit = findBytes(base + p, std::size_t(to - p), cluster.anchor.data(), std::size_t(n));
                     if (hit)
                         at = int(static_cast<const unsigned char *>(hit) - base);
@@ -274,34 +412,64 @@ public:
                 if (stop && ++hits % StopCheck == 0 && stop->load(std::memory_order_relaxed))
                     return false;
                 p = at + 1;
-                if (words[k].word->pattern) {
+                if (pattern) {
                     // The word is taken whole, once.
                     while (at > 0 && TextFold::isLetter(base[at - 1]))
                         --at;
                 }
-                int end = at + n;
-                while (end < bytes.size() && TextFold::isLetter(base[end]))
-                    ++end;
-                if (words[k].word->pattern)
+                const int end = matchAt(words, k, cluster, at, n, out, cache);
+                if (pattern)
                     p = std::max(p, end);
-                if (!wordMatches(words[k], cluster, at, end))
-                    continue;
-                int first = at, last = end;
-                if (!phraseAround(words, k, first, last))
-                    continue;
-                const int start = folded.toOriginal(first);
-                // Hits come in the order of the text: most fall in the verse of the one before.
-                if (start < lastVerse.start || start >= lastVerse.end) {
-                    lastIndex = corpus.verseAt(book, start);
-                    if (lastIndex >= 0)
-                        lastVerse = corpus.verse(book, lastIndex);
-                }
-                if (lastIndex < 0 || start < lastVerse.start || start >= lastVerse.end)
-                    continue;
-                out.push_back({lastIndex, start, folded.toOriginal(last)});
             }
         }
         return true;
+    }
+
+    // The matches of several terms in [from, to), in one pass over the text for all the
+    // terms whose anchor word starts a word (each pattern term in a pass of its own): those
+    // of terms[i] appended to outs[i], as findTerm appends them.
+    bool findTerms(const std::vector<const std::vector<WordMatcher> *> &terms, int from, int to,
+                   std::vector<std::vector<Match>> &outs, const std::atomic<bool> *stop = nullptr) const
+    {
+        struct Anchor
+        {
+            std::size_t term, word;
+            const Cluster *cluster;
+        };
+        std::vector<Anchor> anchors;
+        std::vector<QByteArrayView> bytesOf;
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            const std::vector<WordMatcher> &words = *terms[t];
+            const std::size_t k = anchorWord(words);
+            if (words[k].word->pattern || (terms.size() == 1 && !scannedTogether(words[k]))) {
+                if (!findTerm(words, from, to, outs[t], stop))
+                    return false;
+                continue;
+            }
+            for (const Cluster &cluster : words[k].clusters) {
+                if (cluster.anchor.isEmpty())
+                    continue;
+                anchors.push_back({t, k, &cluster});
+                bytesOf.push_back(cluster.anchor);
+            }
+        }
+        if (anchors.empty())
+            return true;
+        unsigned hits = 0;
+        bool stopped = false;
+        VerseCache cache;
+        forEachWordStart(reinterpret_cast<const unsigned char *>(bytes.data()), from, to, bytesOf,
+                         [&](int at, std::size_t i) {
+                             if (stop && ++hits % StopCheck == 0 && stop->load(std::memory_order_relaxed)) {
+                                 stopped = true;
+                                 return false;
+                             }
+                             const Anchor &anchor = anchors[i];
+                             matchAt(*terms[anchor.term], anchor.word, *anchor.cluster, at,
+                                     int(anchor.cluster->anchor.size()), outs[anchor.term], cache);
+                             return true;
+                         });
+        return !stopped;
     }
 
     // The folded position of a text position.
@@ -320,6 +488,67 @@ public:
     }
 
 private:
+    // The verse of the match before: most matches fall in it, since they come in the order
+    // of the text.
+    struct VerseCache
+    {
+        int index = -1;
+        ConcordanceVerse verse;
+    };
+
+    // Whether a word alone is found through forEachWordStart, rather than anchor by anchor:
+    // forms of several beginnings ("иду", "шёл"), in one pass for them all, or an anchor of
+    // two or three letters whose first letter is a word of its own ("вер" beside the word
+    // "в"), which the test of its first two letters passes by. Patterns are found inside
+    // words.
+    static bool scannedTogether(const WordMatcher &m)
+    {
+        if (m.word->pattern || m.clusters.empty())
+            return false;
+        if (m.clusters.size() > 1)
+            return true;
+        const QByteArrayView anchor = m.clusters.front().anchor;
+        static const QByteArray oneLetterWords = TextFold::fold(QStringLiteral("авикосуя")).bytes;
+        return anchor.size() >= 2 && anchor.size() <= 3 && oneLetterWords.contains(anchor[0]);
+    }
+
+    // The word of a term its anchors are found by: the rarest-looking.
+    static std::size_t anchorWord(const std::vector<WordMatcher> &words)
+    {
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            if (words[i].anchorLength > words[k].anchorLength)
+                k = i;
+        return k;
+    }
+
+    // The anchor of words[k] found at folded position `at` (a pattern's widened to its
+    // word's start): appends the match of the term there, if it is one. Returns the end of
+    // the word found.
+    int matchAt(const std::vector<WordMatcher> &words, std::size_t k, const Cluster &cluster, int at, int n,
+                std::vector<Match> &out, VerseCache &cache) const
+    {
+        const auto *base = reinterpret_cast<const unsigned char *>(bytes.data());
+        int end = at + n;
+        while (end < bytes.size() && TextFold::isLetter(base[end]))
+            ++end;
+        if (!wordMatches(words[k], cluster, at, end))
+            return end;
+        int first = at, last = end;
+        if (!phraseAround(words, k, first, last))
+            return end;
+        const int start = folded.toOriginal(first);
+        if (start < cache.verse.start || start >= cache.verse.end) {
+            cache.index = corpus.verseAt(book, start);
+            if (cache.index >= 0)
+                cache.verse = corpus.verse(book, cache.index);
+        }
+        if (cache.index < 0 || start < cache.verse.start || start >= cache.verse.end)
+            return end;
+        out.push_back({cache.index, start, folded.toOriginal(last)});
+        return end;
+    }
+
     bool caseFits(const ConcordanceWord &word, int start, int end) const
     {
         const int n = std::min<int>(end - start, int(word.shown.size()));
@@ -429,12 +658,19 @@ bool sameTerm(const ConcordanceTerm &a, const ConcordanceTerm &b, bool matchCase
 }
 }  // namespace
 
-ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
-                             const ConcordanceOptions &options, const std::atomic<bool> *stop)
+namespace {
+// A query made ready to search: its distinct terms, each with the matchers of its words,
+// rarest first.
+struct PreparedQuery
 {
-    ConcordanceResult result;
-    if (query.terms.empty())
-        return result;
+    std::vector<const ConcordanceTerm *> distinct;
+    std::vector<std::vector<WordMatcher>> terms;
+};
+
+PreparedQuery prepareQuery(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
+                           const ConcordanceOptions &options)
+{
+    PreparedQuery prepared;
     // A term said again adds nothing but work ("и и и …" pasted): each is searched once.
     std::vector<const ConcordanceTerm *> distinct;
     for (const ConcordanceTerm &term : query.terms)
@@ -490,91 +726,158 @@ ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQ
             return estimate[a] < estimate[b];
         return selectivity(terms[a]) > selectivity(terms[b]);
     });
-    {
-        std::vector<std::vector<WordMatcher>> sorted;
-        for (const std::size_t t : byRarity)
-            sorted.push_back(std::move(terms[t]));
-        terms.swap(sorted);
+    for (const std::size_t t : byRarity) {
+        prepared.distinct.push_back(distinct[t]);
+        prepared.terms.push_back(std::move(terms[t]));
     }
-    const auto stopped = [&] {
-        if (stop && stop->load(std::memory_order_relaxed)) {
-            result.stopped = true;
-            return true;
+    return prepared;
+}
+
+// One query's search of one book, its first term's matches given: the later terms looked for
+// only in the verses left, and the verses that hold every term added to the result. False
+// when `stop` turned true on the way.
+// The buffers of a search, kept from book to book.
+struct Scratch
+{
+    std::vector<BookSearch::Match> found, matches;
+    std::vector<int> verses, next;
+};
+
+bool finishBook(const ConcordanceCorpus &corpus, const BookSearch &search, int book, const PreparedQuery &query,
+                Scratch &scratch, ConcordanceResult &result, const std::atomic<bool> *stop)
+{
+    std::vector<BookSearch::Match> &found = scratch.found, &matches = scratch.matches;
+    std::vector<int> &verses = scratch.verses, &next = scratch.next;
+    matches.clear();
+    verses.clear();
+    for (std::size_t t = 0; t < query.terms.size(); ++t) {
+        if (t > 0) {
+            found.clear();
+            // Only the verses left: one by one when they are few, else each run of
+            // neighbouring verses at once, so that every later term reads at most the
+            // text the earlier ones left.
+            bool whole = true;
+            for (std::size_t i = 0; i < verses.size() && whole;) {
+                std::size_t j = i + 1;
+                if (verses.size() > FewVerses)
+                    while (j < verses.size() && verses[j] == verses[j - 1] + 1)
+                        ++j;
+                const ConcordanceVerse from = corpus.verse(book, verses[i]);
+                const ConcordanceVerse to = corpus.verse(book, verses[j - 1]);
+                whole = search.findTerm(query.terms[t], search.toFolded(from.start), search.toFolded(to.end), found,
+                                        stop);
+                i = j;
+            }
+            if (!whole || (stop && stop->load(std::memory_order_relaxed)))
+                return false;
         }
-        return false;
+        std::sort(found.begin(), found.end(),
+                  [](const BookSearch::Match &a, const BookSearch::Match &b) { return a.start < b.start; });
+        next.clear();
+        for (const BookSearch::Match &m : found)
+            if (t == 0 || std::binary_search(verses.begin(), verses.end(), m.verse))
+                if (next.empty() || next.back() != m.verse)
+                    next.push_back(m.verse);
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        verses.swap(next);
+        matches.insert(matches.end(), found.begin(), found.end());
+        if (verses.empty())
+            return true;
+    }
+    std::sort(matches.begin(), matches.end(), [](const BookSearch::Match &a, const BookSearch::Match &b) {
+        return a.verse != b.verse ? a.verse < b.verse : a.start < b.start;
+    });
+    auto m = matches.begin();
+    for (const int v : verses) {
+        while (m != matches.end() && m->verse < v)
+            ++m;
+        ConcordanceHit hit{book, v, int(result.matches.size()), 0};
+        for (; m != matches.end() && m->verse == v; ++m) {
+            // Words of two terms may overlap ("бог" and "бог*"): joined.
+            if (hit.matchCount > 0 && m->start <= result.matches.back().second) {
+                result.matches.back().second = std::max(result.matches.back().second, m->end);
+                continue;
+            }
+            result.matches.emplace_back(m->start, m->end);
+            ++hit.matchCount;
+        }
+        result.verses.push_back(hit);
+    }
+    return true;
+}
+}  // namespace
+
+std::vector<ConcordanceResult> findVersesOfEach(const ConcordanceCorpus &corpus,
+                                                const std::vector<const ConcordanceQuery *> &queries,
+                                                const ConcordanceOptions &options, const std::atomic<bool> *stop)
+{
+    std::vector<ConcordanceResult> results(queries.size());
+    std::vector<PreparedQuery> prepared;
+    // The first (rarest) terms of the queries, each said once: the queries whose first term
+    // it is share its pass over the text.
+    std::vector<const std::vector<WordMatcher> *> firstTerms;
+    std::vector<const ConcordanceTerm *> firstTermsAsTyped;
+    std::vector<std::size_t> firstOf(queries.size(), 0);
+    prepared.reserve(queries.size());
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        prepared.push_back(prepareQuery(corpus, *queries[q], options));
+        if (prepared[q].terms.empty())
+            continue;
+        const ConcordanceTerm *term = prepared[q].distinct.front();
+        const auto same = std::find_if(
+            firstTermsAsTyped.begin(), firstTermsAsTyped.end(),
+            [&](const ConcordanceTerm *seen) { return sameTerm(*seen, *term, options.matchCase); });
+        firstOf[q] = std::size_t(same - firstTermsAsTyped.begin());
+        if (same == firstTermsAsTyped.end()) {
+            firstTermsAsTyped.push_back(term);
+            firstTerms.push_back(&prepared[q].terms.front());
+        }
+    }
+    if (firstTerms.empty())
+        return results;
+    std::vector<std::size_t> lastOf(firstTerms.size(), 0);
+    for (std::size_t q = 0; q < queries.size(); ++q)
+        if (!prepared[q].terms.empty())
+            lastOf[firstOf[q]] = q;
+    const auto stopAll = [&] {
+        for (ConcordanceResult &result : results)
+            result.stopped = true;
+        return results;
     };
 
     const int last = options.lastBook > 0 ? std::min(options.lastBook, corpus.bookCount()) : corpus.bookCount();
-    std::vector<BookSearch::Match> matches, found;
-    std::vector<int> verses, next;
+    std::vector<std::vector<BookSearch::Match>> firstFound(firstTerms.size());
+    Scratch scratch;
     for (int book = std::max(1, options.firstBook); book <= last; ++book) {
-        if (stopped())
-            return result;
+        if (stop && stop->load(std::memory_order_relaxed))
+            return stopAll();
         const BookSearch search(corpus, book, options.matchCase);
-        matches.clear();
-        verses.clear();
-        for (std::size_t t = 0; t < terms.size(); ++t) {
-            found.clear();
-            bool whole = true;
-            if (t == 0) {
-                whole = search.findTerm(terms[t], 0, int(corpus.folded(book).bytes.size()), found, stop);
-            } else {
-                // Only the verses left: one by one when they are few, else each run of
-                // neighbouring verses at once, so that every later term reads at most the
-                // text the earlier ones left.
-                for (std::size_t i = 0; i < verses.size() && whole;) {
-                    std::size_t j = i + 1;
-                    if (verses.size() > FewVerses)
-                        while (j < verses.size() && verses[j] == verses[j - 1] + 1)
-                            ++j;
-                    const ConcordanceVerse from = corpus.verse(book, verses[i]);
-                    const ConcordanceVerse to = corpus.verse(book, verses[j - 1]);
-                    whole = search.findTerm(terms[t], search.toFolded(from.start), search.toFolded(to.end), found,
-                                            stop);
-                    i = j;
-                }
-            }
-            if (!whole || stopped()) {
-                result.stopped = true;
-                return result;
-            }
-            std::sort(found.begin(), found.end(),
-                      [](const BookSearch::Match &a, const BookSearch::Match &b) { return a.start < b.start; });
-            next.clear();
-            for (const BookSearch::Match &m : found)
-                if (t == 0 || std::binary_search(verses.begin(), verses.end(), m.verse))
-                    if (next.empty() || next.back() != m.verse)
-                        next.push_back(m.verse);
-            std::sort(next.begin(), next.end());
-            next.erase(std::unique(next.begin(), next.end()), next.end());
-            verses.swap(next);
-            matches.insert(matches.end(), found.begin(), found.end());
-            if (verses.empty())
-                break;
-        }
-        if (verses.empty())
-            continue;
-        std::sort(matches.begin(), matches.end(), [](const BookSearch::Match &a, const BookSearch::Match &b) {
-            return a.verse != b.verse ? a.verse < b.verse : a.start < b.start;
-        });
-        auto m = matches.begin();
-        for (const int v : verses) {
-            while (m != matches.end() && m->verse < v)
-                ++m;
-            ConcordanceHit hit{book, v, int(result.matches.size()), 0};
-            for (; m != matches.end() && m->verse == v; ++m) {
-                // Words of two terms may overlap ("бог" and "бог*"): joined.
-                if (hit.matchCount > 0 && m->start <= result.matches.back().second) {
-                    result.matches.back().second = std::max(result.matches.back().second, m->end);
-                    continue;
-                }
-                result.matches.emplace_back(m->start, m->end);
-                ++hit.matchCount;
-            }
-            result.verses.push_back(hit);
+        for (std::vector<BookSearch::Match> &f : firstFound)
+            f.clear();
+        if (!search.findTerms(firstTerms, 0, int(corpus.folded(book).bytes.size()), firstFound, stop)
+            || (stop && stop->load(std::memory_order_relaxed)))
+            return stopAll();
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            if (prepared[q].terms.empty())
+                continue;
+            // The last query of a first term takes its matches (leaving its own buffer for
+            // the next book); the others copy them.
+            if (lastOf[firstOf[q]] == q)
+                scratch.found.swap(firstFound[firstOf[q]]);
+            else
+                scratch.found = firstFound[firstOf[q]];
+            if (!finishBook(corpus, search, book, prepared[q], scratch, results[q], stop))
+                return stopAll();
         }
     }
-    return result;
+    return results;
+}
+
+ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
+                             const ConcordanceOptions &options, const std::atomic<bool> *stop)
+{
+    return std::move(findVersesOfEach(corpus, {&query}, options, stop).front());
 }
 
 void appendHit(ConcordanceResult &to, const ConcordanceResult &from, const ConcordanceHit &hit)

@@ -93,6 +93,13 @@ struct ConcordanceResult
 ConcordanceResult findVerses(const ConcordanceCorpus &corpus, const ConcordanceQuery &query,
                              const ConcordanceOptions &options, const std::atomic<bool> *stop = nullptr);
 
+// The verses of each of several queries, each as findVerses finds them, the first terms of
+// them all looked for in one pass over each book's text.
+std::vector<ConcordanceResult> findVersesOfEach(const ConcordanceCorpus &corpus,
+                                                const std::vector<const ConcordanceQuery *> &queries,
+                                                const ConcordanceOptions &options,
+                                                const std::atomic<bool> *stop = nullptr);
+
 // Appends `hit` of `from` to `to`, with its matches.
 void appendHit(ConcordanceResult &to, const ConcordanceResult &from, const ConcordanceHit &hit);
 

@@ -75,12 +75,22 @@ ConcordanceResult searchQuery(const ConcordanceCorpus &corpus, const Concordance
         if (within.firstBook > within.lastBook)
             return {};
     }
+    // The alternatives looked for together, in one pass over each book for all of them.
+    std::vector<ConcordanceQuery> clauses;
+    clauses.reserve(query.clauses.size());
+    std::vector<const ConcordanceQuery *> each;
+    for (const ConcordanceQuery::Clause &clause : query.clauses)
+        clauses.push_back(query.clauseTerms(clause));
+    for (const ConcordanceQuery &clause : clauses)
+        each.push_back(&clause);
+    std::vector<ConcordanceResult> founds = findVersesOfEach(corpus, each, within, stop);
+    if (stop && stop->load(std::memory_order_relaxed))
+        return {};
     ConcordanceResult result;
     bool first = true;
-    for (const ConcordanceQuery::Clause &clause : query.clauses) {
-        ConcordanceResult found = findVerses(corpus, query.clauseTerms(clause), within, stop);
-        if (stop && stop->load(std::memory_order_relaxed))
-            return {};
+    for (std::size_t c = 0; c < query.clauses.size(); ++c) {
+        const ConcordanceQuery::Clause &clause = query.clauses[c];
+        ConcordanceResult found = std::move(founds[c]);
         for (const int t : clause.without) {
             if (found.verses.empty())
                 break;

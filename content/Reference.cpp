@@ -278,7 +278,7 @@ private:
         // where what stands before it is no part of a name the reader meant.
         for (size_t i = starts.size(); i-- > 0;) {
             if (found[i].book > 0) {
-                const size_t before = partOfNameBefore(starts, i);
+                const size_t before = partOfNameBefore(starts, i, found[i].book);
                 if (before != 0) {
                     // Named from the farthest word of the would-be name.
                     size_t first = before;
@@ -308,17 +308,18 @@ private:
     // The first token before the name that begins at starts[i] that looks like a part of
     // a book's name (a word like a name's word, or an ordinal), past the words a reference
     // may carry ("книга", "пророка", "святого"…); 0 when an unrelated word or nothing stands
-    // there ("см. Ин 3:16"). "Откровения Иоанна" is not "Иоанна", nor "4 Ин" "Ин".
-    size_t partOfNameBefore(const std::vector<size_t> &starts, size_t i) const
+    // there ("см. Ин 3:16"). "Откровения Иоанна" is not "Иоанна", nor "4 Ин" "Ин", nor
+    // "Послание Иоанна" the Gospel.
+    size_t partOfNameBefore(const std::vector<size_t> &starts, size_t i, int book) const
     {
         for (size_t j = i + 1; j < starts.size(); ++j) {
             const Token &token = m_tokens[starts[j]];
             if (token.kind == Token::Number)
                 return j;
             const QStringView word = m_text.mid(token.start, token.end - token.start);
-            if (IsCarriedWord(word))
+            if (IsCarriedWord(word, book))
                 continue;
-            return LooksLikeNameWord(word) ? j : 0;
+            return LooksLikeNameWord(word) || IsCarriedWord(word) ? j : 0;
         }
         return 0;
     }

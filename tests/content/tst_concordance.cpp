@@ -1,9 +1,11 @@
 // The concordance's query rules on small made-up books, its query parser, the word-form
-// table's look-ups and the summary's Russian number forms.
+// table's look-ups and the summary's Russian number forms; alternatives searched together
+// against each searched alone, in the made-up books and the Bible.
+#include "BibleCorpus.h"
 #include "Concordance.h"
 #include "ConcordanceQuery.h"
-#include "ConcordanceSearch.h"
 #include "ConcordanceRun.h"
+#include "ConcordanceSearch.h"
 #include "TextFold.h"
 #include "WordForms.h"
 
@@ -11,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+
+#include <map>
 
 namespace {
 // Books of numbered verses, one a paragraph, all in chapter 1; the word forms are given.
@@ -119,6 +123,8 @@ private slots:
     void operators();
     void alternativesAndExclusions_data();
     void alternativesAndExclusions();
+    void alternativesTogetherAsEachAlone_data();
+    void alternativesTogetherAsEachAlone();
     void repeatedTermsAreSearchedOnce_data();
     void repeatedTermsAreSearchedOnce();
     void stopFlagEndsTheSearch();
@@ -387,6 +393,89 @@ void ConcordanceTest::alternativesAndExclusions()
             QVERIFY(start >= v.start && end <= v.end && start < end);
         }
     }
+}
+
+void ConcordanceTest::alternativesTogetherAsEachAlone_data()
+{
+    QTest::addColumn<bool>("bible");
+    QTest::addColumn<QStringList>("alternatives");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("allForms");
+    const auto row = [](const char *name, bool bible, const QString &alternatives, bool matchCase = false,
+                        bool allForms = true) {
+        QTest::newRow(name) << bible << alternatives.split(u'|') << matchCase << allForms;
+    };
+    row("words", false, u"слово|ель|любовь"_qs);
+    row("a phrase, a prefix, a pattern", false, u"\"в начале\"|бог*|?юбовь|сл?во"_qs);
+    row("the same first word", false, u"слово было|слово начале|слово"_qs);
+    row("exclusions", false, u"слово -начале|любовь -долготерпит|ель"_qs);
+    row("case", false, u"Слово|слово|СЛОВО"_qs, true);
+    row("one letter", false, u"в|и|у|к"_qs);
+    row("Bible: two words", true, u"вера|любовь"_qs);
+    row("Bible: common words", true, u"Господь|Бог|Иисус"_qs);
+    row("Bible: a phrase, a prefix, a pattern", true, u"\"в начале\"|благослов*|л?бовь|слово"_qs);
+    row("Bible: the same first word", true, u"вера любовь|надежда любовь|любовь"_qs);
+    row("Bible: exclusions", true, u"вера -любовь|надежда -вера"_qs);
+    row("Bible: case", true, u"Слово|Бог|господь"_qs, true);
+    row("Bible: as written", true, u"сказал|говорит|рек"_qs, false, false);
+    row("Bible: one letter", true, u"и|а*|о"_qs);
+    // More first letters than one pass tests at once.
+    row("Bible: sixteen verbs", true,
+        u"идти|сказать|быть|видеть|дать|взять|прийти|жить|знать|хотеть|стать|сидеть|лечь|есть|пить|нести"_qs);
+}
+
+// A query of alternatives finds what each of them finds alone, joined: the same verses,
+// with the same words in them.
+void ConcordanceTest::alternativesTogetherAsEachAlone()
+{
+    QFETCH(bool, bible);
+    QFETCH(QStringList, alternatives);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, allForms);
+    const ConcordanceCorpus &searched = bible ? static_cast<const ConcordanceCorpus &>(BibleCorpus::instance())
+                                              : static_cast<const ConcordanceCorpus &>(corpus());
+    ConcordanceOptions options;
+    options.matchCase = matchCase;
+    options.allForms = allForms;
+    std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> alone;
+    for (const QString &alternative : alternatives) {
+        const ConcordanceResult result = searchQuery(searched, ConcordanceQuery::parse(alternative), options);
+        for (const ConcordanceHit &hit : result.verses) {
+            auto &spans = alone[{hit.book, hit.verse}];
+            spans.insert(spans.end(), result.matches.begin() + hit.firstMatch,
+                         result.matches.begin() + hit.firstMatch + hit.matchCount);
+        }
+    }
+    QStringList expected;
+    for (auto &[verse, spans] : alone) {
+        std::sort(spans.begin(), spans.end());
+        QString line = QStringLiteral("%1:%2").arg(verse.first).arg(verse.second + 1);
+        int end = -1;
+        for (const auto &[s, e] : spans) {
+            if (end >= s) {  // overlapping words are one match
+                line.chop(line.size() - line.lastIndexOf(u'-') - 1);
+                end = std::max(end, e);
+                line += QString::number(end);
+                continue;
+            }
+            line += QStringLiteral(" %1-%2").arg(s).arg(e);
+            end = e;
+        }
+        expected << line;
+    }
+    const ConcordanceResult together = searchQuery(searched, ConcordanceQuery::parse(alternatives.join(u" ИЛИ "_qs)),
+                                                   options);
+    QStringList found;
+    for (const ConcordanceHit &hit : together.verses) {
+        QString line = QStringLiteral("%1:%2").arg(hit.book).arg(hit.verse + 1);
+        for (int i = 0; i < hit.matchCount; ++i) {
+            const auto [s, e] = together.matches[std::size_t(hit.firstMatch + i)];
+            line += QStringLiteral(" %1-%2").arg(s).arg(e);
+        }
+        found << line;
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(found, expected);
 }
 
 void ConcordanceTest::manyWordsAreCutAtOnce()

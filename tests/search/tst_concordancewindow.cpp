@@ -371,6 +371,10 @@ private slots:
         window->matchCase->setChecked(true);
         window->matchCase->setChecked(false);
         QCOMPARE(window->model->rowCount(), 0);
+        // A name with its carried words abbreviated, as printed Bibles write it.
+        searchFor(QStringLiteral("Деян. св. апост. 2:1"));
+        QCOMPARE(ReadingState.CurrentCode.str(), QStringLiteral("Dean"));
+        QCOMPARE(window->model->rowCount(), 0);
         // Words that name no book are searched for; the number is no word.
         searchFor(QStringLiteral("любовь 12"));
         QVERIFY(window->summary->text().startsWith(QStringLiteral("Найдено: ")));
