@@ -225,7 +225,7 @@ QRect RichView::markSignRect(int index) const
     if (index < 0 || index >= m_markSigns.size())
         return {};
     const MarkSign &sign = m_markSigns[index];
-    if (sign.position < 0 || sign.position > textLength())
+    if (sign.position < 0 || sign.position >= document()->characterCount())
         return {};
     QTextCursor at(document());
     at.setPosition(sign.position);
@@ -404,6 +404,8 @@ void RichView::loadFromStream(QIODevice &stream, int book)
         doc = parallel->start(std::move(doc), VerseMap::forBook(book), SlavonicText::forBook(book), ParallelFirstRows);
     }
     m_parallelBuild->stop();
+    if (parallel)
+        parallel->whenComplete = [this] { emit columnsCompleted(); };
     m_parallel = std::move(parallel);
     adoptDocument(std::move(doc));
     describeColumn();
@@ -829,6 +831,17 @@ int RichView::textLength() const
     if (m_parallel)
         return m_parallel->synodalLength();
     return document()->characterCount() - 1;
+}
+
+int RichView::findInColumns(const QString &text, int from, FindOptions options, bool inSynodal, bool inSlavonic)
+{
+    if (!m_parallel)
+        return -1;
+    const auto [start, end] = m_parallel->find(text, from, {options.testFlag(MatchCase), options.testFlag(WholeWord)},
+                                               inSynodal, inSlavonic);
+    if (start >= 0)
+        selectShown(start, end);
+    return start;
 }
 
 int RichView::findText(const QString &text, int start, int length, FindOptions options)

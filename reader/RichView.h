@@ -91,6 +91,11 @@ public:
     // Searches forward for text between start and start + abs(length); returns the
     // position of the first match or -1. Never wraps; -1 when start lies past the end.
     int findText(const QString &text, int start, int length, FindOptions options);
+    // In two columns: the first match of `text` at or after position `from` of the document
+    // shown, in the columns asked for, in the document's order (ParallelLayout::find); it is
+    // selected and scrolled into view as setSelLength() does. Returns its start in the
+    // document, or -1 (also with one column).
+    int findInColumns(const QString &text, int from, FindOptions options, bool inSynodal, bool inSlavonic);
 
     // A typed character, before the view acts on it; set it to 0 to discard it.
     std::function<void(QObject *sender, QChar &key)> OnKeyPress;
@@ -147,6 +152,9 @@ public:
 signals:
     // Another document is in the view (a book loaded).
     void documentReplaced();
+    // The two columns of the book shown are made to its end (after the first chapters,
+    // which documentReplaced() announces).
+    void columnsCompleted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
