@@ -554,6 +554,17 @@ std::pair<int, int> ParallelLayout::slavonicCellOf(int synodalVerse) const
     return {cell.start, cell.end};
 }
 
+int ParallelLayout::rowStartAt(int position) const
+{
+    const Cell *cell = cellAt(position);
+    if (!cell || position > cell->end || (cell->column == SynodalColumn && cell->synodalVerse < 0))
+        return -1;
+    // A row's cells are recorded one after the other, the Synodal one first.
+    if (cell->column == SlavonicColumn && cell != &m_cells.front())
+        --cell;
+    return cell->start;
+}
+
 std::pair<int, int> ParallelLayout::find(QStringView needle, int from, TextFindOptions options, bool inSynodal,
                                          bool inSlavonic) const
 {

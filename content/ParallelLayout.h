@@ -87,6 +87,9 @@ public:
     // The second column's cell of a Synodal verse's row (index in its map), [start, end) in
     // the document, {-1, -1} where that part is not made yet.
     std::pair<int, int> slavonicCellOf(int synodalVerse) const;
+    // The start of the table row a position lies in (its first cell's start), or -1 outside
+    // the rows (a heading, the paragraphs between the tables).
+    int rowStartAt(int position) const;
 
     // The first match of `needle` at or after position `from` of the document, in the
     // columns asked for, in the document's order (row by row, the Synodal cell before the

@@ -697,8 +697,7 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         return at;
     };
     // Laid out in order: when the anchor's paragraph has its lines, so has all before it.
-    if (!m_parallel && first.isValid() && first.blockNumber() > 0 && first.layout()
-        && first.layout()->lineCount() == 0) {
+    if (first.isValid() && first.blockNumber() > 0 && first.layout() && first.layout()->lineCount() == 0) {
         // The paragraphs just above the place stay, as far as the view shows them above it:
         // the place is painted once as it stays, and what comes back is out of sight.
         constexpr int KeptCharacters = 1000;
@@ -706,6 +705,7 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         for (int round = 1; kept.blockNumber() > 0; ++round) {
             for (int characters = 0; kept.blockNumber() > 0 && characters < round * KeptCharacters;)
                 characters += (kept = kept.previous()).length();
+            kept = rowStart(kept);
         for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
                 block.setVisible(block.blockNumber() >= kept.blockNumber());
         // The whole text is marked: a change marked before the place alone leaves the
@@ -731,6 +731,19 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
     // Wherever another window still covers it, the selection moves clear of it.
     keepSelectionClearOfOtherWindows();
     showTopLineWhole();
+}
+
+// In two columns paragraphs are left out of the layout and brought back with their whole
+// rows: a row is as high as its taller cell, so one cell alone would change the row's
+// height later, moving the text below it. The paragraph that begins the row of `block`
+// (its first cell's first), or the paragraph itself outside the tables.
+QTextBlock RichView::rowStart(const QTextBlock &block) const
+{
+    // (Found by position: a cursor made in a cell would lay the document out down to it.)
+    if (!m_parallel || !block.isValid())
+        return block;
+    const int row = m_parallel->rowStartAt(block.position());
+    return row >= 0 ? document()->findBlock(row) : block;
 }
 
 // The line at the view's top edge is shown whole, not cut through: the view scrolls back
@@ -759,6 +772,7 @@ void RichView::revealStep()
         from = from.previous();
         characters += from.length();
     }
+    from = rowStart(from);
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const qreal before = layout->blockBoundingRect(shown).top();
     for (QTextBlock block = from; block.isValid() && block != shown; block = block.next())
@@ -775,6 +789,10 @@ void RichView::revealStep()
     for (QTextBlock block = from.blockNumber() == 0 ? from.next() : from;
          block.isValid() && block.blockNumber() <= shown.blockNumber() && std::ceil(shift) - shift > 0;
          block = block.next()) {
+        // (A table's rows are whole pixels high; a paragraph in a cell would lay out its
+        // whole table again and move nothing below it.)
+        if (m_parallel && m_parallel->rowStartAt(block.position()) >= 0)
+            continue;
         QTextBlockFormat format = block.blockFormat();
         format.setTopMargin(format.topMargin() + (std::ceil(shift) - shift) / scale);
         QTextCursor(block).setBlockFormat(format);

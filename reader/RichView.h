@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <functional>
@@ -190,6 +191,7 @@ private:
     double textFactor(int zoomStep) const;
     void revealStep();
     void revealAll();
+    QTextBlock rowStart(const QTextBlock &block) const;
 
     bool m_parallelWanted = false;
     std::unique_ptr<ParallelLayout> m_parallel;  // set while two columns are shown

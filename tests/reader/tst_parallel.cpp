@@ -292,10 +292,10 @@ private slots:
         QVERIFY(form->r->selText().contains(u"Слово Твое"));
         const QRect shown = form->r->cursorRect();
         QVERIFY(form->r->viewport()->rect().contains(shown.center()));
-        // The two columns are laid out whole up to the place: it stays where it was shown,
-        // every verse level.
-        QTest::qWait(100);
-        QVERIFY(!form->r->isRevealing());
+        // The rows above the place come back in the background, whole rows at a time: it
+        // stays where it was shown to the pixel, every verse level.
+        QVERIFY(form->r->isRevealing());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->r->isRevealing(), 10000);
         QCOMPARE(form->r->cursorRect(), shown);
         const ParallelLayout *layout = form->r->parallelLayout();
         QTextDocument &document = *form->r->document();
