@@ -730,7 +730,7 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(anchorCursor()).top() - margin);
     // Wherever another window still covers it, the selection moves clear of it.
     keepSelectionClearOfOtherWindows();
-    showTopLineWhole();
+    showTopLineWhole(anchor);
 }
 
 // In two columns paragraphs are left out of the layout and brought back with their whole
@@ -748,8 +748,28 @@ QTextBlock RichView::rowStart(const QTextBlock &block) const
 
 // The line at the view's top edge is shown whole, not cut through: the view scrolls back
 // by the part of it above the edge.
-void RichView::showTopLineWhole()
+void RichView::showTopLineWhole(int anchor)
 {
+    if (m_parallel) {
+        // Looked for among the paragraphs above the place, which are laid out: a hit test
+        // would lay out the rest of the book after the place first (it goes past the tables
+        // not laid out yet). Of the two columns' lines at the edge, the higher is shown whole.
+        std::optional<int> cut;
+        QTextBlock block = document()->findBlock(anchor);
+        for (int seen = 0; block.isValid() && block.isVisible() && seen < 64; block = block.previous(), ++seen) {
+            const QTextLayout *layout = block.layout();
+            for (int l = 0; layout && l < layout->lineCount(); ++l) {
+                QTextCursor at(document());
+                at.setPosition(block.position() + layout->lineAt(l).textStart());
+                const QRect line = cursorRect(at);
+                if (line.top() < 0 && line.bottom() >= 0 && (!cut || line.top() < *cut))
+                    cut = line.top();
+            }
+        }
+        if (cut)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + *cut);
+        return;
+    }
     const QRect line = cursorRect(cursorForPosition(QPoint(0, 0)));
     if (line.top() < 0 && line.bottom() >= 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + line.top());

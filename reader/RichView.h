@@ -184,7 +184,7 @@ private:
     void setZoomStep(int step);
     QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
     void keepSelectionClearOfOtherWindows();
-    void showTopLineWhole();
+    void showTopLineWhole(int anchor);  // the place shown, a position of the document
     void setRoomAbove(int room);
     void requestZoomStep(int step);
     void applyZoom();

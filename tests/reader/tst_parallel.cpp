@@ -292,6 +292,11 @@ private slots:
         QVERIFY(form->r->selText().contains(u"Слово Твое"));
         const QRect shown = form->r->cursorRect();
         QVERIFY(form->r->viewport()->rect().contains(shown.center()));
+        // The lines at the top edge are whole, in both columns.
+        for (const int x : {8, form->r->viewport()->width() * 3 / 4}) {
+            const QRect top = form->r->cursorRect(form->r->cursorForPosition(QPoint(x, 0)));
+            QVERIFY2(top.top() >= 0 || top.bottom() < 0, qPrintable(QStringLiteral("%1: %2").arg(x).arg(top.top())));
+        }
         // The rows above the place come back in the background, whole rows at a time: it
         // stays where it was shown to the pixel, every verse level.
         QVERIFY(form->r->isRevealing());
