@@ -95,7 +95,6 @@ private:
     QTextCharFormat raisedFormat;  // its verse numbers
     static constexpr size_t TableRows = 12;
     bool firstInsert = true;
-    bool joinNext = false;  // the next table goes on the one before
     bool absentBook = false;
     bool noteShown = false;
     int nextChapter = 1;
@@ -251,31 +250,21 @@ void ParallelBuilder::addHeading(int from, int to)
 
 void ParallelBuilder::addTable(const std::vector<Row> &rows)
 {
-    // A long chapter goes into several tables of a few rows, one under the other with an
-    // empty paragraph of no height between them: the layout lays a table out whole, each
-    // cell twice (once at an unbounded width, for the columns' widths), and again in every
-    // step of its lazy layout the table reaches into, so a place in a long psalm costs a
-    // few rows, not the whole psalm.
+    // A long chapter goes into several tables of a few rows, one right under the other (the
+    // layout puts no room between two tables): the layout lays a table out whole, each cell
+    // twice (once at an unbounded width, for the columns' widths), and again in every step
+    // of its lazy layout that the table reaches into, so that a place in a long psalm costs
+    // a few rows, not the whole psalm.
     if (rows.size() > TableRows) {
-        for (size_t i = 0; i < rows.size(); i += TableRows) {
+        for (size_t i = 0; i < rows.size(); i += TableRows)
             addTable(std::vector<Row>(rows.begin() + qsizetype(i),
                                       rows.begin() + qsizetype(std::min(rows.size(), i + TableRows))));
-            joinNext = i + TableRows < rows.size();
-        }
-        joinNext = false;
         return;
     }
     if (rows.empty())
         return;
-    if (joinNext) {
-        QTextBlockFormat none;
-        none.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
-        cursor.insertBlock(none, tiny);
-    } else if (!firstInsert) {
+    if (!firstInsert)
         cursor.insertBlock();
-    }
     firstInsert = false;
     QTextTable *table = cursor.insertTable(int(rows.size()), 2, tableFormat);
     for (int r = 0; r < int(rows.size()); ++r) {
