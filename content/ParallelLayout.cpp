@@ -93,7 +93,6 @@ private:
     QTextTableFormat tableFormat;
     QTextCharFormat verseFormat;   // the Synodal text's plain verse text
     QTextCharFormat raisedFormat;  // its verse numbers
-    static constexpr size_t TableRows = 12;
     bool firstInsert = true;
     bool absentBook = false;
     bool noteShown = false;
@@ -250,17 +249,6 @@ void ParallelBuilder::addHeading(int from, int to)
 
 void ParallelBuilder::addTable(const std::vector<Row> &rows)
 {
-    // A long chapter goes into several tables of a few rows, one right under the other (the
-    // layout puts no room between two tables): the layout lays a table out whole, each cell
-    // twice (once at an unbounded width, for the columns' widths), and again in every step
-    // of its lazy layout that the table reaches into, so that a place in a long psalm costs
-    // a few rows, not the whole psalm.
-    if (rows.size() > TableRows) {
-        for (size_t i = 0; i < rows.size(); i += TableRows)
-            addTable(std::vector<Row>(rows.begin() + qsizetype(i),
-                                      rows.begin() + qsizetype(std::min(rows.size(), i + TableRows))));
-        return;
-    }
     if (rows.empty())
         return;
     if (!firstInsert)

@@ -377,11 +377,6 @@ private slots:
         QTextDocument &document = *form->r->document();
         document.documentLayout()->documentSize();  // laid out whole
         int lacking = 0;
-        // From the foot of a verse's row to the next verse's first line: the same everywhere,
-        // also where a long chapter goes on in the next table.
-        qreal leastGap = 1e9, greatestGap = -1e9;
-        qreal lastBottom = 0;
-        int acrossTables = 0;
         for (int i = 0; i < map.size(); ++i) {
             const VerseSpan verse = map.at(i);
             const int left = layout->toParallel(verse.start);
@@ -407,27 +402,10 @@ private slots:
                                     .arg(verse.verse)
                                     .arg(lineTop(document, left))
                                     .arg(lineTop(document, right))));
-            // The row before: in this table, or the last of the one before.
-            const int before = synodalCell.row() > 0 ? table->cellAt(synodalCell.row() - 1, 0).firstPosition()
-                                                     : int(cell.currentTable()->firstPosition()) - 3;
-            if (i > 0 && map.at(i - 1).chapter == verse.chapter && layout->synodalVerseAt(before) == i - 1) {
-                if (synodalCell.row() == 0)
-                    ++acrossTables;
-                const qreal gap = lineTop(document, left) - lastBottom;
-                leastGap = std::min(leastGap, gap);
-                greatestGap = std::max(greatestGap, gap);
-            }
-            lastBottom = 0;
-            for (const int column : {0, 1}) {
-                const QTextBlock last = document.findBlock(table->cellAt(synodalCell.row(), column).lastPosition());
-                lastBottom = std::max(lastBottom, document.documentLayout()->blockBoundingRect(last).bottom());
-            }
             // The Synodal column is the Synodal text, position for position.
             QCOMPARE(layout->toSynodal(left), verse.start);
             QCOMPARE(layout->toSynodal(layout->toParallel(verse.end), true), verse.end);
         }
-        QVERIFY(acrossTables > 0);
-        QVERIFY2(greatestGap - leastGap < 1, qPrintable(QStringLiteral("%1 to %2").arg(leastGap).arg(greatestGap)));
         if (code == "ish")
             QCOMPARE(lacking, 32);
         const QString shot = qEnvironmentVariable("TARVEL_PARALLEL_SCREENSHOT");
