@@ -116,12 +116,12 @@ void TForm2::showTextChoice(bool shown)
         m_textsLabel->setGeometry(left, top + (rowHeight - label.height()) / 2, label.width(), label.height());
         m_texts->setGeometry(left + label.width() + gap, top + (rowHeight - box.height()) / 2, box.width(),
                              box.height());
-        m_texts->setProperty("grownHeight", top + rowHeight + gap - m_designedSize.height());
+        m_textsRowHeight = top + rowHeight + gap - m_designedSize.height();
         setTabOrder(CB3, m_texts);
     }
     m_textsLabel->setVisible(shown);
     m_texts->setVisible(shown);
-    const int grown = shown ? m_texts->property("grownHeight").toInt() : 0;
+    const int grown = shown ? m_textsRowHeight : 0;
     const int width = std::max(m_designedSize.width(), shown ? m_texts->geometry().right() + 1 + CB1->x() : 0);
     setFixedSize(width, m_designedSize.height() + grown);
 }

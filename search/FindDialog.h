@@ -75,4 +75,5 @@ private:
     QSize m_designedSize;              // the dialog without the choice of text
     QLabel *m_textsLabel = nullptr;
     QComboBox *m_texts = nullptr;
+    int m_textsRowHeight = 0;  // what the row of the choice adds to the dialog's height
 };
