@@ -404,8 +404,14 @@ void RichView::loadFromStream(QIODevice &stream, int book)
         doc = parallel->start(std::move(doc), VerseMap::forBook(book), SlavonicText::forBook(book), ParallelFirstRows);
     }
     m_parallelBuild->stop();
+    // Told once control is back in the event loop: those who draw on the text make cursors
+    // in it, which lay it out down to them, and the rest may be made in the middle of going
+    // to a place, before the paragraphs above it are left out of the layout.
     if (parallel)
-        parallel->whenComplete = [this] { emit columnsCompleted(); };
+        parallel->whenComplete = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit columnsCompleted(); }, Qt::QueuedConnection);
+        };
     m_parallel = std::move(parallel);
     adoptDocument(std::move(doc));
     describeColumn();

@@ -484,6 +484,7 @@ private slots:
         if (madeInParts)
             QVERIFY(r->markSigns().isEmpty());
         QTRY_VERIFY(layout->isComplete());
+        QTRY_VERIFY(!r->markSigns().isEmpty());
         const VerseMap &map = VerseMap::forBook(john);
         const auto cellOf = [&](const VerseSpan &v) { return layout->slavonicCellOf(map.find(v.chapter, v.verse)); };
         const auto signsAt = [r] {
