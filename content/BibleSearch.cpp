@@ -4,16 +4,31 @@
 
 #include "BookTexts.h"
 #include "Catalogue.h"
+#include "ParallelLayout.h"
+#include "SlavonicText.h"
 
-BibleSearch::BibleSearch(TReadingState &state, TextSource texts)
+BibleSearch::BibleSearch(TReadingState &state, TextSource texts, TextSource slavonicTexts)
     : m_state(state),
-      m_texts(texts ? std::move(texts) : TextSource([](int book) { return QStringView(BookTexts::text(book)); }))
+      m_texts(texts ? std::move(texts) : TextSource([](int book) { return QStringView(BookTexts::text(book)); })),
+      m_slavonicTexts(slavonicTexts ? std::move(slavonicTexts) : TextSource([](int book) {
+          return QStringView(SlavonicText::forBook(book).text());
+      }))
 {}
 
 int BibleSearch::findInBook(int book, QStringView text, TextFindOptions options) const
 {
     const QStringView plain = m_texts(book);
     return findText(plain, text, 0, int(plain.size()), options);
+}
+
+bool BibleSearch::bookHolds(int book, QStringView text, const SearchOptions &options) const
+{
+    if (options.texts != SearchTexts::Slavonic && findInBook(book, text, options.find()) >= 0)
+        return true;
+    if (options.texts == SearchTexts::Synodal)
+        return false;
+    const QStringView plain = m_slavonicTexts(book);
+    return findText(plain, ParallelLayout::slavonicSpelling(text), 0, int(plain.size()), options.find()) >= 0;
 }
 
 bool BibleSearch::begin()
@@ -135,7 +150,7 @@ BibleSearch::Action BibleSearch::next()
         m_state.CurrentCode = QString::fromLatin1(BookCodes[book - 1]);
         m_reached = book;
         // The last book is loaded even without a hit: the search ends with it on display.
-        if (m_state.SearchStopped || book == BookCount || findInBook(book, m_state.SearchText, m_options.find()) >= 0) {
+        if (m_state.SearchStopped || book == BookCount || bookHolds(book, m_state.SearchText, m_options)) {
             m_at = At::AfterLoad;
             return {Action::LoadBook, book};
         }

@@ -14,12 +14,17 @@
 
 #include <functional>
 
-// The three check boxes of the dialog, taken at once.
+// The texts a find searches: the Synodal text (always, with one column), or with the two
+// columns shown the Church Slavonic text, or both.
+enum class SearchTexts { Synodal, Slavonic, Both };
+
+// The three check boxes of the dialog and, with two columns, its choice of text, taken at once.
 struct SearchOptions
 {
     bool matchCase = false;   // "С учётом регистра"
     bool wholeWord = false;   // "Слово целиком"
     bool wholeBible = false;  // "Во всей Библии"
+    SearchTexts texts = SearchTexts::Synodal;  // "Какой текст"
 
     // The options of the find, in the view and in a book's plain text alike.
     TextFindOptions find() const { return {matchCase, wholeWord}; }
@@ -28,7 +33,8 @@ struct SearchOptions
 class BibleSearch
 {
 public:
-    // The plain text of book n (1..77); BookTexts::text unless a caller gives another.
+    // The plain text of book n (1..77); BookTexts::text unless a caller gives another, and
+    // for the Church Slavonic text SlavonicText's.
     using TextSource = std::function<QStringView(int book)>;
 
     struct Action
@@ -60,7 +66,7 @@ public:
         Abandoned,          // a failure (a book that cannot be loaded) ended it on the way
     };
 
-    explicit BibleSearch(TReadingState &state, TextSource texts = {});
+    explicit BibleSearch(TReadingState &state, TextSource texts = {}, TextSource slavonicTexts = {});
 
     // Starts a press; false, and nothing done, while one is under way: a press of "Найти"
     // during a search, or while its not-found box is open, does nothing.
@@ -88,6 +94,8 @@ public:
 
     // Where the view's find from position 0 would find `text` in book n, or -1.
     int findInBook(int book, QStringView text, TextFindOptions options) const;
+    // Whether book n holds `text` in the texts the options choose.
+    bool bookHolds(int book, QStringView text, const SearchOptions &options) const;
 
 private:
     enum class At {
@@ -112,6 +120,7 @@ private:
 
     TReadingState &m_state;
     TextSource m_texts;
+    TextSource m_slavonicTexts;
     bool m_running = false;
     At m_at = At::FirstOptions;
     At m_afterShown = At::Miss;  // where the walk goes once the book reached is shown

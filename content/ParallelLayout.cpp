@@ -2,6 +2,7 @@
 #include "ParallelLayout.h"
 
 #include "SlavonicText.h"
+#include "TextFinder.h"
 #include "VerseMap.h"
 
 #include <QFont>
@@ -267,6 +268,8 @@ void ParallelBuilder::addTable(const std::vector<Row> &rows)
         QTextCursor right = table->cellAt(r, 1).firstCursorPosition();
         const int rightStart = right.position();
         addSlavonic(right, row);
+        if (row.verse && row.synVerse >= 0 && size_t(row.synVerse) < layout.m_slavonicCells.size())
+            layout.m_slavonicCells[size_t(row.synVerse)] = int(layout.m_cells.size());
         layout.m_cells.push_back({rightStart, right.position(), ParallelLayout::SlavonicColumn, row.synVerse,
                                   row.verse ? row.slvVerse : -1});
     }
@@ -295,6 +298,7 @@ void ParallelBuilder::begin()
         layout.m_synodalVerseStarts.push_back(map.at(i).start);
         layout.m_synodalVerseEnds.push_back(map.at(i).end);
     }
+    layout.m_slavonicCells.assign(size_t(map.size()), -1);
 }
 
 bool ParallelBuilder::step(int rows)
@@ -391,6 +395,13 @@ QString ParallelLayout::absentVerseText()
     return QStringLiteral("—");
 }
 
+QString ParallelLayout::slavonicSpelling(QStringView text)
+{
+    QString written = text.toString();
+    written.replace(QChar(0x0451), QChar(0x0435)).replace(QChar(0x0401), QChar(0x0415));
+    return written;
+}
+
 ParallelLayout::ParallelLayout() = default;
 ParallelLayout::~ParallelLayout() = default;
 
@@ -424,12 +435,17 @@ void ParallelLayout::finish() const
     m_builder->step(std::numeric_limits<int>::max());
     m_builder.reset();
     document.setLayoutEnabled(laidOut);
+    if (whenComplete)
+        whenComplete();
 }
 
 bool ParallelLayout::buildSome(int rows)
 {
-    if (m_builder && m_builder->step(rows))
+    if (m_builder && m_builder->step(rows)) {
         m_builder.reset();
+        if (whenComplete)
+            whenComplete();
+    }
     return !m_builder;
 }
 
@@ -528,4 +544,60 @@ int ParallelLayout::slavonicVerseAt(int position) const
 {
     const Cell *cell = cellAt(position);
     return cell ? cell->slavonicVerse : -1;
+}
+
+std::pair<int, int> ParallelLayout::slavonicCellOf(int synodalVerse) const
+{
+    if (synodalVerse < 0 || size_t(synodalVerse) >= m_slavonicCells.size() || m_slavonicCells[size_t(synodalVerse)] < 0)
+        return {-1, -1};
+    const Cell &cell = m_cells[size_t(m_slavonicCells[size_t(synodalVerse)])];
+    return {cell.start, cell.end};
+}
+
+int ParallelLayout::rowStartAt(int position) const
+{
+    const Cell *cell = cellAt(position);
+    if (!cell || position > cell->end || (cell->column == SynodalColumn && cell->synodalVerse < 0))
+        return -1;
+    // A row's cells are recorded one after the other, the Synodal one first.
+    if (cell->column == SlavonicColumn && cell != &m_cells.front())
+        --cell;
+    return cell->start;
+}
+
+std::pair<int, int> ParallelLayout::find(QStringView needle, int from, TextFindOptions options, bool inSynodal,
+                                         bool inSlavonic) const
+{
+    finish();
+    const int length = int(needle.size());
+    if (length == 0)
+        return {-1, -1};
+    // The first match in one text whose characters the document shows one to one, in one
+    // piece, at or after `from`.
+    const auto first = [&](QStringView text, QStringView what, int start, auto toDocument) -> int {
+        while (start <= int(text.size())) {
+            const int at = findText(text, what, start, int(text.size()) - start, options);
+            if (at < 0)
+                return -1;
+            const int shown = toDocument(at);
+            if (shown >= from && toDocument(at + length) == shown + length)
+                return shown;
+            start = at + 1;
+        }
+        return -1;
+    };
+    int best = -1;
+    if (inSynodal) {
+        // From the Synodal verse of the row `from` lies in (a match before `from` is passed).
+        const int at = first(m_synodalText, needle, toSynodal(from),
+                             [this](int p) { return mapForward(m_synodal, p); });
+        best = at;
+    }
+    if (inSlavonic && m_slavonic && !m_slavonicSegments.empty()) {
+        const int at = first(m_slavonic->text(), slavonicSpelling(needle), std::max(0, toSlavonic(from)),
+                             [this](int p) { return mapForward(m_slavonicSegments, p); });
+        if (at >= 0 && (best < 0 || at < best))
+            best = at;
+    }
+    return best < 0 ? std::pair{-1, -1} : std::pair{best, best + length};
 }

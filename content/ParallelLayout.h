@@ -9,14 +9,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ParallelBuilder;
 class QTextDocument;
 class SlavonicText;
 class VerseMap;
+struct TextFindOptions;
 
 class ParallelLayout
 {
@@ -27,6 +31,8 @@ public:
     // mark of a verse it lacks.
     static QString absentBookText();
     static QString absentVerseText();
+    // A text searched for as the edition would write it: it writes no ё, so ё is е.
+    static QString slavonicSpelling(QStringView text);
 
     // The two-column document of a book: its Synodal document as the reader made it, that
     // document's verse map and the book's Church Slavonic text. The document is made with
@@ -44,6 +50,10 @@ public:
     bool buildSome(int rows);
     void finish() const;
     bool isComplete() const { return !m_builder; }
+    // The Synodal text is in the document up to here (its whole length once complete).
+    int madeTo() const { return m_builtTo; }
+    // Called once the rest has been made by buildSome() or finish() (not by start()).
+    std::function<void()> whenComplete;
 
     ParallelLayout();
     ~ParallelLayout();
@@ -74,6 +84,20 @@ public:
     // The Church Slavonic verse (index in its map) of the row a position lies in, -1 where
     // the row has none.
     int slavonicVerseAt(int position) const;
+    // The second column's cell of a Synodal verse's row (index in its map), [start, end) in
+    // the document, {-1, -1} where that part is not made yet.
+    std::pair<int, int> slavonicCellOf(int synodalVerse) const;
+    // The start of the table row a position lies in (its first cell's start), or -1 outside
+    // the rows (a heading, the paragraphs between the tables).
+    int rowStartAt(int position) const;
+
+    // The first match of `needle` at or after position `from` of the document, in the
+    // columns asked for, in the document's order (row by row, the Synodal cell before the
+    // second): [start, end) in the document, {-1, -1} when there is none. A match lies in
+    // one cell; a match in the Church Slavonic text takes ё as е, which the edition never
+    // writes. Makes the rest of the document first.
+    std::pair<int, int> find(QStringView needle, int from, TextFindOptions options, bool inSynodal,
+                             bool inSlavonic) const;
 
 private:
     struct Segment
@@ -103,6 +127,7 @@ private:
     std::vector<Cell> m_cells;
     std::vector<int> m_synodalVerseStarts;  // Synodal verse index -> its start in the text
     std::vector<int> m_synodalVerseEnds;
+    std::vector<int> m_slavonicCells;  // Synodal verse index -> its row's second cell in m_cells
 
     friend class ParallelBuilder;
 };

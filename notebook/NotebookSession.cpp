@@ -2,9 +2,11 @@
 #include "NotebookSession.h"
 
 #include "Catalogue.h"
+#include "ParallelLayout.h"
 #include "ReadingState.h"
 #include "Reference.h"
 #include "RichView.h"
+#include "SlavonicText.h"
 #include "TForm1.h"
 #include "VerseMap.h"
 
@@ -28,6 +30,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr MarkKind Colours[] = {MarkKind::Yellow, MarkKind::Green, MarkKind::Blue, MarkKind::Pink, MarkKind::Lilac};
@@ -184,6 +187,9 @@ NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
             redraw(FindBookByCode(ReadingState.CurrentCode));
             schedulePlace();
         });
+        // In two columns the marks past the first chapters are drawn once those are made.
+        connect(m_form->r, &RichView::columnsCompleted, this,
+                [this] { redraw(FindBookByCode(ReadingState.CurrentCode)); });
         connect(m_form->r->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotebookSession::schedulePlace);
         connect(m_form, &TForm1::closing, this, &NotebookSession::writePlace);
         m_form->MayClose = [this] { return mayClose(); };
@@ -221,9 +227,16 @@ bool NotebookSession::currentRange(Range &range) const
     if (map.size() == 0)
         return false;
     const QTextCursor cursor = m_form->r->textCursor();
-    range.start = cursor.selectionStart();
-    range.end = cursor.selectionEnd();
-    range.selected = range.end > range.start;
+    if (m_form->r->parallelLayout()) {
+        // Positions of the Synodal text: in the second column, its verses' (the same places).
+        range.start = m_form->r->selStart();
+        range.end = range.start + m_form->r->selLength();
+        range.selected = cursor.hasSelection() && range.end > range.start;
+    } else {
+        range.start = cursor.selectionStart();
+        range.end = cursor.selectionEnd();
+        range.selected = range.end > range.start;
+    }
     range.first = map.indexAt(range.start);
     range.last = range.selected ? map.indexAt(range.end - 1) : range.first;
     if (range.first < 0 || range.last < range.first)
@@ -448,7 +461,10 @@ void NotebookSession::redraw(int book)
         book = m_form->ShownBook();
     QList<QTextEdit::ExtraSelection> backgrounds;
     QList<RichView::MarkSign> signs;
-    if (book >= 1 && view->textLength() > 0) {
+    if (const ParallelLayout *columns = view->parallelLayout()) {
+        if (book >= 1 && view->textLength() > 0)
+            drawInColumns(*columns, book, backgrounds, signs);
+    } else if (book >= 1 && view->textLength() > 0) {
         const VerseMap &map = VerseMap::forBook(book);
         for (const Mark &mark : std::as_const(m_notebook.marks)) {
             int start = 0, end = 0;
@@ -472,12 +488,67 @@ void NotebookSession::redraw(int book)
     view->setMarks(backgrounds, signs);
 }
 
+// The marks in two columns: in the Synodal column as in the single view, verse by verse; in
+// the second column a bookmark's and a note's sign on each verse, and a colour on the verses
+// it covers whole (words coloured stay the Synodal text's). Those past the part made so far
+// wait until the rest is made.
+void NotebookSession::drawInColumns(const ParallelLayout &columns, int book,
+                                    QList<QTextEdit::ExtraSelection> &backgrounds,
+                                    QList<RichView::MarkSign> &signs) const
+{
+    QTextDocument *document = m_form->r->document();
+    const VerseMap &map = VerseMap::forBook(book);
+    const bool secondColumn = columns.slavonic() && columns.slavonic()->hasText();
+    const int made = columns.isComplete() ? std::numeric_limits<int>::max() : columns.madeTo();
+    const auto addBackground = [&](int from, int to, MarkKind kind) {
+        if (from < 0 || to <= from)
+            return;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document);
+        selection.cursor.setPosition(from);
+        selection.cursor.setPosition(to, QTextCursor::KeepAnchor);
+        selection.format.setBackground(colourOf(kind));
+        backgrounds.append(selection);
+    };
+    for (const Mark &mark : std::as_const(m_notebook.marks)) {
+        int start = 0, end = 0;
+        if (mark.book != book || mark.notFound || !markPositions(mark, map, start, end) || end >= made)
+            continue;
+        const int first = map.indexAt(start), last = map.indexAt(std::max(start, end - 1));
+        if (first < 0 || last < first)
+            continue;
+        if (isColour(mark.kind)) {
+            for (int i = first; i <= last; ++i) {
+                const VerseSpan verse = map.at(i);
+                const int from = std::max(start, verse.start), to = std::min(end, verse.end);
+                if (from < to)
+                    addBackground(columns.toParallel(from), columns.toParallel(to), mark.kind);
+                if (secondColumn && start <= verse.start && end >= verse.end) {
+                    const auto [cellStart, cellEnd] = columns.slavonicCellOf(i);
+                    addBackground(cellStart, cellEnd, mark.kind);
+                }
+            }
+        } else {
+            const int i = map.find(mark.chapterFrom, mark.verseFrom);
+            if (i < 0)
+                continue;
+            const RichView::MarkSign::Kind kind = mark.kind == MarkKind::Note ? RichView::MarkSign::Note
+                                                                              : RichView::MarkSign::Bookmark;
+            const QString tip = mark.kind == MarkKind::Note ? mark.note : QString();
+            signs.append({columns.toParallel(map.at(i).start), kind, tip});
+            if (secondColumn)
+                if (const int cell = columns.slavonicCellOf(i).first; cell >= 0)
+                    signs.append({cell, kind, tip});
+        }
+    }
+}
+
 NotebookPlace NotebookSession::currentPlace() const
 {
     NotebookPlace place;
     if (!m_form || m_form->ShownBook() < 1 || m_form->r->textLength() == 0)
         return place;
-    const int top = m_form->r->cursorForPosition(QPoint(0, 0)).position();
+    const int top = m_form->r->topPosition();
     int offset = 0;
     if (!anchorAt(VerseMap::forBook(m_form->ShownBook()), top, place.chapter, place.verse, offset))
         return {};

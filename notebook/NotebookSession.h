@@ -7,6 +7,7 @@
 
 #include "Notebook.h"
 #include "NotebookFile.h"
+#include "RichView.h"
 
 #include <QList>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <array>
 #include <functional>
 
+class ParallelLayout;
 class QAction;
 class QTimer;
 class TForm1;
@@ -100,6 +102,8 @@ private:
     void marksChanged();
     bool writeFile();
     void redraw(int book = -1);  // the marks of the book in the view (-1: the one shown)
+    void drawInColumns(const ParallelLayout &columns, int book, QList<QTextEdit::ExtraSelection> &backgrounds,
+                       QList<RichView::MarkSign> &signs) const;
     void schedulePlace();
     NotebookPlace currentPlace() const;
     bool askToSave();

@@ -225,7 +225,7 @@ QRect RichView::markSignRect(int index) const
     if (index < 0 || index >= m_markSigns.size())
         return {};
     const MarkSign &sign = m_markSigns[index];
-    if (sign.position < 0 || sign.position > textLength())
+    if (sign.position < 0 || sign.position >= document()->characterCount())
         return {};
     QTextCursor at(document());
     at.setPosition(sign.position);
@@ -404,6 +404,14 @@ void RichView::loadFromStream(QIODevice &stream, int book)
         doc = parallel->start(std::move(doc), VerseMap::forBook(book), SlavonicText::forBook(book), ParallelFirstRows);
     }
     m_parallelBuild->stop();
+    // Told once control is back in the event loop: those who draw on the text make cursors
+    // in it, which lay it out down to them, and the rest may be made in the middle of going
+    // to a place, before the paragraphs above it are left out of the layout.
+    if (parallel)
+        parallel->whenComplete = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit columnsCompleted(); }, Qt::QueuedConnection);
+        };
     m_parallel = std::move(parallel);
     adoptDocument(std::move(doc));
     describeColumn();
@@ -695,8 +703,7 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         return at;
     };
     // Laid out in order: when the anchor's paragraph has its lines, so has all before it.
-    if (!m_parallel && first.isValid() && first.blockNumber() > 0 && first.layout()
-        && first.layout()->lineCount() == 0) {
+    if (first.isValid() && first.blockNumber() > 0 && first.layout() && first.layout()->lineCount() == 0) {
         // The paragraphs just above the place stay, as far as the view shows them above it:
         // the place is painted once as it stays, and what comes back is out of sight.
         constexpr int KeptCharacters = 1000;
@@ -704,6 +711,7 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
         for (int round = 1; kept.blockNumber() > 0; ++round) {
             for (int characters = 0; kept.blockNumber() > 0 && characters < round * KeptCharacters;)
                 characters += (kept = kept.previous()).length();
+            kept = rowStart(kept);
         for (QTextBlock block = doc->begin(); block.isValid() && block != first; block = block.next())
                 block.setVisible(block.blockNumber() >= kept.blockNumber());
         // The whole text is marked: a change marked before the place alone leaves the
@@ -728,13 +736,46 @@ void RichView::showPlace(int anchor, int start, int end, int margin)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(anchorCursor()).top() - margin);
     // Wherever another window still covers it, the selection moves clear of it.
     keepSelectionClearOfOtherWindows();
-    showTopLineWhole();
+    showTopLineWhole(anchor);
+}
+
+// In two columns paragraphs are left out of the layout and brought back with their whole
+// rows: a row is as high as its taller cell, so one cell alone would change the row's
+// height later, moving the text below it. The paragraph that begins the row of `block`
+// (its first cell's first), or the paragraph itself outside the tables.
+QTextBlock RichView::rowStart(const QTextBlock &block) const
+{
+    // (Found by position: a cursor made in a cell would lay the document out down to it.)
+    if (!m_parallel || !block.isValid())
+        return block;
+    const int row = m_parallel->rowStartAt(block.position());
+    return row >= 0 ? document()->findBlock(row) : block;
 }
 
 // The line at the view's top edge is shown whole, not cut through: the view scrolls back
 // by the part of it above the edge.
-void RichView::showTopLineWhole()
+void RichView::showTopLineWhole(int anchor)
 {
+    if (m_parallel) {
+        // Looked for among the paragraphs above the place, which are laid out: a hit test
+        // would lay out the rest of the book after the place first (it goes past the tables
+        // not laid out yet). Of the two columns' lines at the edge, the higher is shown whole.
+        std::optional<int> cut;
+        QTextBlock block = document()->findBlock(anchor);
+        for (int seen = 0; block.isValid() && block.isVisible() && seen < 64; block = block.previous(), ++seen) {
+            const QTextLayout *layout = block.layout();
+            for (int l = 0; layout && l < layout->lineCount(); ++l) {
+                QTextCursor at(document());
+                at.setPosition(block.position() + layout->lineAt(l).textStart());
+                const QRect line = cursorRect(at);
+                if (line.top() < 0 && line.bottom() >= 0 && (!cut || line.top() < *cut))
+                    cut = line.top();
+            }
+        }
+        if (cut)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + *cut);
+        return;
+    }
     const QRect line = cursorRect(cursorForPosition(QPoint(0, 0)));
     if (line.top() < 0 && line.bottom() >= 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + line.top());
@@ -757,6 +798,7 @@ void RichView::revealStep()
         from = from.previous();
         characters += from.length();
     }
+    from = rowStart(from);
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const qreal before = layout->blockBoundingRect(shown).top();
     for (QTextBlock block = from; block.isValid() && block != shown; block = block.next())
@@ -773,6 +815,10 @@ void RichView::revealStep()
     for (QTextBlock block = from.blockNumber() == 0 ? from.next() : from;
          block.isValid() && block.blockNumber() <= shown.blockNumber() && std::ceil(shift) - shift > 0;
          block = block.next()) {
+        // (A table's rows are whole pixels high; a paragraph in a cell would lay out its
+        // whole table again and move nothing below it.)
+        if (m_parallel && m_parallel->rowStartAt(block.position()) >= 0)
+            continue;
         QTextBlockFormat format = block.blockFormat();
         format.setTopMargin(format.topMargin() + (std::ceil(shift) - shift) / scale);
         QTextCursor(block).setBlockFormat(format);
@@ -829,6 +875,17 @@ int RichView::textLength() const
     if (m_parallel)
         return m_parallel->synodalLength();
     return document()->characterCount() - 1;
+}
+
+int RichView::findInColumns(const QString &text, int from, FindOptions options, bool inSynodal, bool inSlavonic)
+{
+    if (!m_parallel)
+        return -1;
+    const auto [start, end] = m_parallel->find(text, from, {options.testFlag(MatchCase), options.testFlag(WholeWord)},
+                                               inSynodal, inSlavonic);
+    if (start >= 0)
+        selectShown(start, end);
+    return start;
 }
 
 int RichView::findText(const QString &text, int start, int length, FindOptions options)

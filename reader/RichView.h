@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <functional>
@@ -91,6 +92,11 @@ public:
     // Searches forward for text between start and start + abs(length); returns the
     // position of the first match or -1. Never wraps; -1 when start lies past the end.
     int findText(const QString &text, int start, int length, FindOptions options);
+    // In two columns: the first match of `text` at or after position `from` of the document
+    // shown, in the columns asked for, in the document's order (ParallelLayout::find); it is
+    // selected and scrolled into view as setSelLength() does. Returns its start in the
+    // document, or -1 (also with one column).
+    int findInColumns(const QString &text, int from, FindOptions options, bool inSynodal, bool inSlavonic);
 
     // A typed character, before the view acts on it; set it to 0 to discard it.
     std::function<void(QObject *sender, QChar &key)> OnKeyPress;
@@ -147,6 +153,9 @@ public:
 signals:
     // Another document is in the view (a book loaded).
     void documentReplaced();
+    // The two columns of the book shown are made to its end (after the first chapters,
+    // which documentReplaced() announces).
+    void columnsCompleted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -175,13 +184,14 @@ private:
     void setZoomStep(int step);
     QList<QRect> coveringWindows() const;  // in the view's viewport coordinates
     void keepSelectionClearOfOtherWindows();
-    void showTopLineWhole();
+    void showTopLineWhole(int anchor);  // the place shown, a position of the document
     void setRoomAbove(int room);
     void requestZoomStep(int step);
     void applyZoom();
     double textFactor(int zoomStep) const;
     void revealStep();
     void revealAll();
+    QTextBlock rowStart(const QTextBlock &block) const;
 
     bool m_parallelWanted = false;
     std::unique_ptr<ParallelLayout> m_parallel;  // set while two columns are shown

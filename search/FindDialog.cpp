@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "GBEdit.h"
 #include "KeyboardLayout.h"
+#include "ParallelLayout.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "TForm1.h"
@@ -16,18 +17,20 @@
 #include "ui_TForm2.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QWindow>
-
 
 namespace {
 constexpr int DesignedEditHeight = 42;
@@ -77,15 +80,51 @@ TForm2::TForm2(QWidget *parent)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     setFixedSize(size());
+    m_designedSize = size();
     // uic applies only the size of a top-level design; its screen position is carried
     // as a property of the design.
     move(property("designedPosition").toPoint());
+    // With two columns the dialog offers the text to search.
+    if (Form1 && Form1->N5) {
+        connect(Form1->N5, &QAction::toggled, this, &TForm2::showTextChoice);
+        showTextChoice(Form1->N5->isChecked());
+    }
 
     connect(B1, &QPushButton::clicked, this, [this] { B1Click(B1); });
     connect(B2, &QPushButton::clicked, this, [this] { B2Click(B2); });
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::showTextChoice(bool shown)
+{
+    if (!shown && !m_texts)
+        return;  // the design's dialog, as it is
+    if (!m_texts) {
+        // A row under the check boxes, at their left edge, in the dialog's font.
+        m_textsLabel = new QLabel(QStringLiteral("Какой текст:"), this);
+        m_texts = new QComboBox(this);
+        m_texts->addItems({QStringLiteral("Синодальный"), QStringLiteral("Церковнославянский"), QStringLiteral("Оба")});
+        m_texts->setAccessibleName(QStringLiteral("Какой текст"));
+        m_textsLabel->setBuddy(m_texts);
+        const int gap = fontMetrics().height() / 3 + 1;
+        const int top = m_designedSize.height() + gap / 2;
+        const QSize box = m_texts->sizeHint();
+        const QSize label = m_textsLabel->sizeHint();
+        const int rowHeight = std::max(box.height(), label.height());
+        const int left = CB1->x();
+        m_textsLabel->setGeometry(left, top + (rowHeight - label.height()) / 2, label.width(), label.height());
+        m_texts->setGeometry(left + label.width() + gap, top + (rowHeight - box.height()) / 2, box.width(),
+                             box.height());
+        m_textsRowHeight = top + rowHeight + gap - m_designedSize.height();
+        setTabOrder(CB3, m_texts);
+    }
+    m_textsLabel->setVisible(shown);
+    m_texts->setVisible(shown);
+    const int grown = shown ? m_textsRowHeight : 0;
+    const int width = std::max(m_designedSize.width(), shown ? m_texts->geometry().right() + 1 + CB1->x() : 0);
+    setFixedSize(width, m_designedSize.height() + grown);
+}
 
 bool TForm2::isSearching() const
 {
@@ -150,7 +189,24 @@ void TForm2::takeSearchText()
 
 SearchOptions TForm2::options() const
 {
-    return {CB1->isChecked(), CB3->isChecked(), CB2->isChecked()};
+    SearchOptions options{CB1->isChecked(), CB3->isChecked(), CB2->isChecked()};
+    if (m_texts && m_texts->isVisibleTo(this))
+        options.texts = m_texts->currentIndex() == 1   ? SearchTexts::Slavonic
+                        : m_texts->currentIndex() == 2 ? SearchTexts::Both
+                                                       : SearchTexts::Synodal;
+    return options;
+}
+
+// In two columns, with the Church Slavonic text chosen, the find starts in the document
+// shown: after the selection, at the caret (in whichever column it is) or at SearchStart.
+static int columnsFindStart(const RichView *r, const ParallelLayout &layout)
+{
+    const QTextCursor cursor = r->textCursor();
+    if (cursor.hasSelection())
+        return r->shownSelection().second;
+    if (r->selStart() == ReadingState.SearchStart)
+        return cursor.position();
+    return layout.toParallel(ReadingState.SearchStart);
 }
 
 // One attempt in the book on display, from the end of the selection or from SearchStart
@@ -159,6 +215,29 @@ bool TForm2::findInView(const SearchOptions &options)
 {
     RichView *r = Form1->r;
     takeSearchText();
+    if (const ParallelLayout *layout = r->parallelLayout(); layout && options.texts != SearchTexts::Synodal) {
+        const int from = columnsFindStart(r, *layout);
+        const QTextDocument *shown = r->document();
+        QCoreApplication::processEvents();
+        // Should the handlers have loaded another book, the start taken is not its own.
+        if (r->document() != shown || !r->parallelLayout())
+            return false;
+        RichView::FindOptions flags = RichView::SelectFoundText;
+        if (options.matchCase)
+            flags |= RichView::MatchCase;
+        if (options.wholeWord)
+            flags |= RichView::WholeWord;
+        if (r->findInColumns(ReadingState.SearchText, from, flags, options.texts == SearchTexts::Both, true) < 0)
+            return false;
+        Form1->RememberPlace(m_placeBeforePress);
+        setB1Caption(QStringLiteral("Найти далее"));
+        if (!Form1->isClosing()) {
+            Form1->activateWindow();
+            r->setFocus();
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
     RichView::FindOptions flags = options.matchCase ? RichView::MatchCase : RichView::SelectFoundText;
     if (options.wholeWord)
         flags |= RichView::WholeWord;

@@ -12,7 +12,9 @@
 class BibleSearch;
 struct SearchOptions;
 class QCheckBox;
+class QComboBox;
 class QFontMetrics;
+class QLabel;
 class QPushButton;
 class TGBEdit;
 
@@ -43,6 +45,11 @@ public:
     // True while a press of "Найти" runs, its not-found box included.
     bool isSearching() const;
 
+    // The text searched, "Синодальный", "Церковнославянский" or "Оба": a row below the
+    // design's controls, there only while the main window shows two columns (null until
+    // they are first shown).
+    QComboBox *textChoice() const { return m_texts; }
+
     // The search text as the not-found box shows it.
     static QString shownSearchText(const QString &text, const QFontMetrics &metrics, int width);
 
@@ -60,8 +67,13 @@ private:
     void setB1Caption(const QString &caption);
     void pressFind();
     void press();
+    void showTextChoice(bool shown);
 
     std::unique_ptr<Ui::TForm2> ui;
     std::unique_ptr<BibleSearch> m_search;  // the press under way, if any
     TForm1::Place m_placeBeforePress;  // where the reader was when "Найти" was pressed
+    QSize m_designedSize;              // the dialog without the choice of text
+    QLabel *m_textsLabel = nullptr;
+    QComboBox *m_texts = nullptr;
+    int m_textsRowHeight = 0;  // what the row of the choice adds to the dialog's height
 };

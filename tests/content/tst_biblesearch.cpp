@@ -23,6 +23,17 @@ QStringList madeUpBible()
     return books;
 }
 
+// The same books' second text: book 41 alone holds "глаголаше", book 40 "Моисей" too.
+QStringList madeUpSecondText()
+{
+    QStringList books;
+    for (int n = 1; n <= BookCount; ++n)
+        books << QStringLiteral("глава %1").arg(n);
+    books[40 - 1] += u" Моисей рече"_qs;
+    books[41 - 1] += u" глаголаше ему"_qs;
+    return books;
+}
+
 QString codeOf(int book)
 {
     return QString::fromLatin1(BookCodes[book - 1]);
@@ -35,8 +46,10 @@ QString codeOf(int book)
 struct Desk
 {
     QStringList bible = madeUpBible();
+    QStringList second = madeUpSecondText();
     TReadingState state;
-    BibleSearch search{state, [this](int book) { return QStringView(bible[book - 1]); }};
+    BibleSearch search{state, [this](int book) { return QStringView(bible[book - 1]); },
+                       [this](int book) { return QStringView(second[book - 1]); }};
     SearchOptions boxes;
     QString box;            // the edit box
     int shown = 0;          // the book in the view; 0 before any
@@ -76,7 +89,12 @@ struct Desk
             box = state.SearchText;
         const int start = selectionEnd >= 0 ? selectionEnd : state.SearchStart;
         letEventsThrough();
-        const QString text = shown ? bible[shown - 1] : QString();
+        // The texts chosen, the second after the first, as the two columns' rows are read.
+        QString text;
+        if (shown && options.texts != SearchTexts::Slavonic)
+            text = bible[shown - 1];
+        if (shown && options.texts != SearchTexts::Synodal)
+            text += u'\n' + second[shown - 1];
         viewFinds << options.find();
         const int at = findText(text, state.SearchText, start, int(text.size()) - start, options.find());
         trace << QStringLiteral("F%1%2").arg(shown).arg(QChar(at >= 0 ? u'+' : u'-'));
@@ -172,6 +190,35 @@ class TestBibleSearch : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { FillBookTitles(); }
+
+    // With two columns the texts chosen decide which following book holds the text: it is
+    // loaded, the books before it passed.
+    void theTextsChosenDecideTheBookLoaded_data()
+    {
+        QTest::addColumn<int>("texts");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Church Slavonic") << int(SearchTexts::Slavonic) << u"глаголаше"_qs
+                                         << u"F38- N39 N40 L41 N41 F41+"_qs;
+        QTest::newRow("Synodal, which lacks it")
+            << int(SearchTexts::Synodal) << u"глаголаше"_qs << (u"F38- "_qs + toTheEnd(38) + u" ?"_qs);
+        QTest::newRow("both") << int(SearchTexts::Both) << u"глаголаше"_qs << u"F38- N39 N40 L41 N41 F41+"_qs;
+        QTest::newRow("both, the first holder") << int(SearchTexts::Both) << u"рече"_qs << u"F38- N39 L40 N40 F40+"_qs;
+        QTest::newRow("Church Slavonic, not the Synodal's")
+            << int(SearchTexts::Slavonic) << u"сказал"_qs << (u"F38- "_qs + toTheEnd(38) + u" ?"_qs);
+    }
+
+    void theTextsChosenDecideTheBookLoaded()
+    {
+        QFETCH(int, texts);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Desk desk;
+        desk.open(38);
+        desk.boxes = {false, false, true, SearchTexts(texts)};
+        desk.box = text;
+        QCOMPARE(desk.pressed(), expected);
+    }
 
     // A press that runs its course: where it ends, what it loads and passes, and the state.
     void oneRun_data()

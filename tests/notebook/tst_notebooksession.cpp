@@ -9,6 +9,7 @@
 #include "NotebookFile.h"
 #include "NotebookSession.h"
 #include "NotebookWindow.h"
+#include "ParallelLayout.h"
 #include "RichView.h"
 #include "Startup.h"
 #include "TForm1.h"
@@ -460,6 +461,94 @@ private slots:
                                        "tarvel ФАЙЛ.tarvel"));
         QVERIFY(!readArguments({u"tarvel"_qs, u"a.tarvel"_qs, u"b.tarvel"_qs}, path, error));
         QVERIFY(error.startsWith(QStringLiteral("Аргументов 2, а нужен один.")));
+    }
+
+    // In two columns the marks are on the Synodal verses, made from either column (a caret
+    // or words in the second column stand for their verses whole), and drawn in both: a
+    // sign before each column's verse number, a colour of whole verses in both cells, words
+    // coloured in the Synodal column alone; those past the first chapters once they are made.
+    void marksFromEitherColumn()
+    {
+        fresh();
+        RichView *r = Form1->r;
+        const VerseSpan v16 = verse(john, 3, 16), v17 = verse(john, 3, 17), last = verse(john, 21, 25);
+        // A bookmark at the book's end, made with one column.
+        Form1->OpenPlace(john, last.start, last.start);
+        key(Qt::Key_D);
+        Form1->OpenPlace(1, 0, 0);
+        Form1->N5Click(Form1->N5);
+        Form1->OpenPlace(john, 0, 0);
+        const ParallelLayout *layout = r->parallelLayout();
+        QVERIFY(layout);
+        const bool madeInParts = !layout->isComplete();
+        if (madeInParts)
+            QVERIFY(r->markSigns().isEmpty());
+        QTRY_VERIFY(layout->isComplete());
+        QTRY_VERIFY(!r->markSigns().isEmpty());
+        const VerseMap &map = VerseMap::forBook(john);
+        const auto cellOf = [&](const VerseSpan &v) { return layout->slavonicCellOf(map.find(v.chapter, v.verse)); };
+        const auto signsAt = [r] {
+            QList<int> at;
+            for (const RichView::MarkSign &sign : r->markSigns())
+                at << sign.position;
+            return at;
+        };
+        QCOMPARE(signsAt(), (QList<int>{layout->toParallel(last.start), cellOf(last).first}));
+        fresh();
+
+        // The caret in the second column: its verse, signed in both columns.
+        const auto [cell16, cell16End] = cellOf(v16);
+        const auto [cell17, cell17End] = cellOf(v17);
+        QVERIFY(cell16 > layout->toParallel(v16.end) && cell17 > cell16End);
+        select(cell16 + 5, cell16 + 5);
+        key(Qt::Key_D);
+        QCOMPARE(session->notebook().marks.size(), 1);
+        Mark mark = session->notebook().marks[0];
+        QCOMPARE(std::tuple(mark.kind, mark.chapterFrom, mark.verseFrom, mark.chapterTo, mark.verseTo),
+                 std::tuple(MarkKind::Bookmark, 3, 16, 3, 16));
+        QCOMPARE(signsAt(), (QList<int>{layout->toParallel(v16.start), cell16}));
+        QVERIFY(!r->markSignRect(0).isEmpty() && !r->markSignRect(1).isEmpty());
+        QVERIFY(r->markSignRect(1).left() > r->markSignRect(0).right());
+        key(Qt::Key_D);
+        QVERIFY(session->notebook().marks.isEmpty());
+        QVERIFY(r->markSigns().isEmpty());
+
+        // Words in the second column: their verse whole, in both columns.
+        select(cell16 + 4, cell16 + 12);
+        key(Qt::Key_1);
+        mark = session->notebook().marks.value(0);
+        QVERIFY(mark.wholeVerses());
+        QCOMPARE(std::tuple(mark.chapterFrom, mark.verseFrom, mark.chapterTo, mark.verseTo), std::tuple(3, 16, 3, 16));
+        QCOMPARE(backgrounds(),
+                 (QList<std::pair<int, int>>{{layout->toParallel(v16.start), layout->toParallel(v16.end)},
+                                             {cell16, cell16End}}));
+        // Words in the Synodal column: the same mark as with one column, drawn there alone.
+        select(layout->toParallel(v17.start + 4), layout->toParallel(v17.start + 20));
+        key(Qt::Key_2);
+        mark = session->notebook().marks.value(1);
+        QCOMPARE(std::tuple(mark.chapterFrom, mark.verseFrom, mark.offsetFrom, mark.offsetTo),
+                 std::tuple(3, 17, 4, 20));
+        QCOMPARE(backgrounds().size(), 3);
+        QVERIFY(
+            backgrounds().contains(std::pair(layout->toParallel(v17.start + 4), layout->toParallel(v17.start + 20))));
+        // A note over rows of the second column: on their verses.
+        QString asked;
+        session->askNote = [&](const QString &where, QString &note) {
+            asked = where;
+            note = QStringLiteral("Во втором столбце");
+            return true;
+        };
+        select(cell16 + 2, cell17 + 2);
+        key(Qt::Key_M);
+        QCOMPARE(asked, QStringLiteral("Ин 3:16–17"));
+        QCOMPARE(signsAt(), (QList<int>{layout->toParallel(v16.start), cell16}));
+        QCOMPARE(r->markSigns()[1].tip, QStringLiteral("Во втором столбце"));
+
+        // One column again: the same marks, drawn as ever.
+        Form1->N5Click(Form1->N5);
+        QVERIFY(!r->parallelLayout());
+        QCOMPARE(backgrounds(), (QList<std::pair<int, int>>{{v16.start, v16.end}, {v17.start + 4, v17.start + 20}}));
+        QCOMPARE(signsAt(), QList<int>{v16.start});
     }
 
     void cleanupTestCase()

@@ -4,6 +4,7 @@
 // the single one when the columns are off.
 #include "BookStream.h"
 #include "Catalogue.h"
+#include "CrossRefPane.h"
 #include "Forms.h"
 #include "ParallelLayout.h"
 #include "ReadingState.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -191,6 +193,90 @@ private slots:
         QCOMPARE(form->r->parallelLayout()->columnAt(form->r->textCursor().position()), ParallelLayout::SynodalColumn);
     }
 
+    // The find in the columns chosen: every match of the chosen text in the document's
+    // order (row by row, the Synodal cell first), each selected in its column; in the Church
+    // Slavonic text ё is е, as the edition writes it.
+    void findInTheChosenColumns()
+    {
+        form->N5Click(form->N5);
+        open("Ioan");
+        const int book = bookOf("Ioan");
+        const ParallelLayout *layout = form->r->parallelLayout();
+        layout->finish();
+        const SlavonicText &slavonic = SlavonicText::forBook(book);
+        const auto matchesOf = [](const QString &text, const QString &word, const auto &toDocument) {
+            QList<int> at;
+            for (qsizetype i = text.indexOf(word); i >= 0; i = text.indexOf(word, i + 1))
+                at << toDocument(int(i));
+            return at;
+        };
+        const QString word = u"Иисус"_qs;
+        const QList<int> synodal = matchesOf(layout->synodalText(), word,
+                                             [layout](int p) { return layout->toParallel(p); });
+        const QList<int> church = matchesOf(slavonic.text(), word,
+                                            [layout](int p) { return layout->slavonicToParallel(p); });
+        QVERIFY(synodal.size() > 100 && church.size() > 100);
+        QList<int> both = synodal + church;
+        std::sort(both.begin(), both.end());
+        for (const bool inBoth : {false, true}) {
+            const QList<int> expected = (inBoth ? both : church).mid(0, 60);
+            QList<int> hits;
+            int from = 0;
+            while (hits.size() < expected.size()) {
+                const int at = form->r->findInColumns(word, from, RichView::MatchCase, inBoth, true);
+                if (at < 0)
+                    break;
+                QCOMPARE(form->r->textCursor().selectedText(), word);
+                QCOMPARE(form->r->textCursor().selectionStart(), at);
+                hits << at;
+                from = form->r->shownSelection().second;
+            }
+            QCOMPARE(hits, expected);
+        }
+        QCOMPARE(layout->columnAt(church.first()), ParallelLayout::SlavonicColumn);
+        // The caret in the Synodal column of a row: that row's second cell comes next.
+        const int i = VerseMap::forBook(book).find(1, 1);
+        const int first = form->r->findInColumns(u"Слово"_qs, layout->toParallel(VerseMap::forBook(book).at(i).start),
+                                                 RichView::MatchCase, false, true);
+        QCOMPARE(first, layout->slavonicToParallel(slavonic.map().at(slavonic.map().find(1, 1)).start)
+                            + int(slavonic.verseText(slavonic.map().find(1, 1)).indexOf(u"Слово")));
+        // ё as е; no match past the end.
+        QVERIFY(!slavonic.text().contains(u"ещё"));
+        QVERIFY(form->r->findInColumns(u"ещё"_qs, 0, {}, false, true) > 0);
+        QCOMPARE(form->r->textCursor().selectedText().toLower(), u"еще"_qs);
+        QCOMPARE(form->r->findInColumns(word, form->r->document()->characterCount() - 1, {}, true, true), -1);
+        // With one column there is none.
+        form->N5Click(form->N5);
+        QCOMPARE(form->r->findInColumns(word, 0, {}, true, true), -1);
+    }
+
+    // The pane of parallel places follows the caret in either column: in the second, its
+    // row's verse.
+    void crossReferencesFromEitherColumn()
+    {
+        form->N5Click(form->N5);
+        open("Ioan");
+        form->SetCrossRefsShown(true);
+        const int book = bookOf("Ioan");
+        const ParallelLayout *layout = form->r->parallelLayout();
+        layout->finish();
+        const SlavonicText &slavonic = SlavonicText::forBook(book);
+        const auto caretAt = [this](int position) {
+            QTextCursor caret = form->r->textCursor();
+            caret.setPosition(position);
+            form->r->setTextCursor(caret);
+        };
+        const QLabel *header = form->CrossRefs->headerLabel();
+        caretAt(layout->slavonicToParallel(slavonic.map().at(slavonic.map().find(3, 16)).start) + 3);
+        QTRY_VERIFY2(header->text().startsWith(u"Параллельные места к Ин 3:16 \u2014 "_qs), qPrintable(header->text()));
+        const QString of316 = header->text();
+        caretAt(layout->slavonicToParallel(slavonic.map().at(slavonic.map().find(3, 17)).start) + 3);
+        QTRY_VERIFY2(header->text().startsWith(u"Параллельные места к Ин 3:17 \u2014 "_qs), qPrintable(header->text()));
+        // The same verse in the Synodal column: the same rows.
+        caretAt(layout->toParallel(VerseMap::forBook(book).at(VerseMap::forBook(book).find(3, 16)).start) + 3);
+        QTRY_COMPARE(header->text(), of316);
+    }
+
     // Going to a place and back in two columns: the Synodal place, selected in its column.
     void placesAndHistory()
     {
@@ -206,10 +292,15 @@ private slots:
         QVERIFY(form->r->selText().contains(u"Слово Твое"));
         const QRect shown = form->r->cursorRect();
         QVERIFY(form->r->viewport()->rect().contains(shown.center()));
-        // The two columns are laid out whole up to the place: it stays where it was shown,
-        // every verse level.
-        QTest::qWait(100);
-        QVERIFY(!form->r->isRevealing());
+        // The lines at the top edge are whole, in both columns.
+        for (const int x : {8, form->r->viewport()->width() * 3 / 4}) {
+            const QRect top = form->r->cursorRect(form->r->cursorForPosition(QPoint(x, 0)));
+            QVERIFY2(top.top() >= 0 || top.bottom() < 0, qPrintable(QStringLiteral("%1: %2").arg(x).arg(top.top())));
+        }
+        // The rows above the place come back in the background, whole rows at a time: it
+        // stays where it was shown to the pixel, every verse level.
+        QVERIFY(form->r->isRevealing());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->r->isRevealing(), 10000);
         QCOMPARE(form->r->cursorRect(), shown);
         const ParallelLayout *layout = form->r->parallelLayout();
         QTextDocument &document = *form->r->document();

@@ -9,17 +9,21 @@
 #include "Forms.h"
 #include "GBEdit.h"
 #include "ModalBoxes.h"
+#include "ParallelLayout.h"
 #include "ReadingState.h"
 #include "RichView.h"
 #include "RtfReader.h"
+#include "SlavonicText.h"
 #include "Startup.h"
 #include "TForm1.h"
+#include "VerseMap.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -846,6 +850,91 @@ private slots:
             QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[2]));
         }
         disconnect(watch);
+    }
+
+    // With two columns the dialog offers the text to search, in a row of its own; the
+    // Church Slavonic text is searched in the second column, through the following books
+    // too; off, the dialog is the design's again and searches the Synodal text.
+    void textChoiceWhileTwoColumnsAreShown()
+    {
+        QVERIFY(!dialog->textChoice());
+        const int john = FindBookByCode(u"Ioan"_qs);
+        openBook(john);
+        Form1->N5Click(Form1->N5);
+        QVERIFY(view->parallelLayout());
+        showDialog();
+        QComboBox *choice = dialog->textChoice();
+        QVERIFY(choice && choice->isVisible());
+        QStringList items;
+        for (int i = 0; i < choice->count(); ++i)
+            items << choice->itemText(i);
+        QCOMPARE(items, (QStringList{u"Синодальный"_qs, u"Церковнославянский"_qs, u"Оба"_qs}));
+        QCOMPARE(choice->currentIndex(), 0);
+        QCOMPARE(choice->accessibleName(), u"Какой текст"_qs);
+        QVERIFY(dialog->height() > 76);
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(dialog->rect().contains(choice->geometry()));
+        QVERIFY(choice->geometry().top() >= 76);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        dialog->CB3->setFocus();
+        QTest::keyClick(dialog->CB3, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), choice);
+
+        // A word of the Church Slavonic text that the Synodal text never has.
+        const QString word = u"глаголаше"_qs;
+        for (int book = 1; book <= BookCount; ++book)
+            QVERIFY(!BookTexts::text(book).contains(word, Qt::CaseInsensitive));
+        const SlavonicText &johns = SlavonicText::forBook(john);
+        const int first = int(johns.text().indexOf(word));
+        QVERIFY(first > 0);
+        choice->setCurrentIndex(1);
+        setOptions(false, true, false);
+        dialog->E->setText(word);
+        find();
+        const ParallelLayout *layout = view->parallelLayout();
+        QCOMPARE(ReadingState.CurrentCode.str(), u"Ioan"_qs);
+        QCOMPARE(view->textCursor().selectionStart(), layout->slavonicToParallel(first));
+        QCOMPARE(view->textCursor().selectedText(), word);
+        QCOMPARE(layout->columnAt(view->textCursor().position()), ParallelLayout::SlavonicColumn);
+        QCOMPARE(dialog->B1->text(), u"Найти далее"_qs);
+        QCOMPARE(QApplication::focusWidget(), view);
+        find();
+        QCOMPARE(view->textCursor().selectionStart(),
+                 view->parallelLayout()->slavonicToParallel(int(johns.text().indexOf(word, first + 1))));
+
+        // From the end of the book: the next book whose Church Slavonic text holds it.
+        int next = john + 1;
+        while (next <= BookCount && !SlavonicText::forBook(next).text().contains(word))
+            ++next;
+        QVERIFY(next <= BookCount);
+        const VerseMap &map = VerseMap::forBook(john);
+        QVERIFY(!johns.verseText(johns.map().size() - 1).contains(word));
+        view->setSelStart(map.at(map.size() - 1).end);
+        showDialog();
+        QVERIFY(choice->isVisible());
+        QCOMPARE(choice->currentIndex(), 1);
+        dialog->E->setText(word);
+        find();
+        QCOMPARE(ReadingState.CurrentCode.str(), QString::fromLatin1(BookCodes[next - 1]));
+        QCOMPARE(Form1->windowTitle(), BookTitles[next - 1]);
+        QVERIFY(view->parallelLayout());
+        const SlavonicText &nexts = SlavonicText::forBook(next);
+        QCOMPARE(view->textCursor().selectionStart(),
+                 view->parallelLayout()->slavonicToParallel(int(nexts.text().indexOf(word))));
+        QCOMPARE(view->textCursor().selectedText(), word);
+
+        // One column: the design's dialog, the Synodal text searched whatever was chosen.
+        Form1->N5Click(Form1->N5);
+        QVERIFY(!view->parallelLayout());
+        QVERIFY(!choice->isVisibleTo(dialog));
+        QCOMPARE(dialog->size(), QSize(332, 76));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        openBook(john);
+        showDialog();
+        setOptions(false, false, false);
+        dialog->E->setText(u"Иисус"_qs);
+        find();
+        QCOMPARE(view->selStart(), expectedFind(viewText(), u"Иисус"_qs, 0, false, false));
     }
 };
 
