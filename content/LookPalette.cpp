@@ -61,6 +61,31 @@ QString name(Look look)
     return {};
 }
 
+QString keptName(Look look)
+{
+    return name(look).toLower();
+}
+
+bool fromKeptName(QStringView name, Look &look)
+{
+    const auto folded = [](QString text) { return text.toLower().replace(u'ё', u'е').simplified(); };
+    const QString wanted = folded(name.toString());
+    for (int i = 0; i < LookCount; ++i)
+        if (folded(keptName(Look(i))) == wanted) {
+            look = Look(i);
+            return true;
+        }
+    return false;
+}
+
+QColor markBackground(const QColor &designed, const QPalette &palette)
+{
+    // A margin over the minimum, so that the letters' smoothed edges never bring a mark's
+    // text below it.
+    constexpr double MarkRatio = Contrast::MinimumRatio + 0.5;
+    return Contrast::readableOn(designed, palette.color(QPalette::Active, QPalette::Text), MarkRatio);
+}
+
 bool isDark(const QPalette &palette)
 {
     return Contrast::luminance(palette.color(QPalette::Active, QPalette::Window))

@@ -147,6 +147,8 @@ public:
 signals:
     // Another document is in the view (a book loaded).
     void documentReplaced();
+    // setReadingFont() changed the face or the size.
+    void readingFontChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
