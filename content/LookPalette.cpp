@@ -83,7 +83,14 @@ QColor markBackground(const QColor &designed, const QPalette &palette)
     // A margin over the minimum, so that the letters' smoothed edges never bring a mark's
     // text below it.
     constexpr double MarkRatio = Contrast::MinimumRatio + 0.5;
-    return Contrast::readableOn(designed, palette.color(QPalette::Active, QPalette::Text), MarkRatio);
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    if (Contrast::ratio(designed, text) >= MarkRatio)
+        return designed;
+    // The shade of the colour that reads, a little calmer than the designed one's full
+    // saturation would be at that darkness.
+    QColor calmer = designed.toHsl();
+    calmer.setHslF(calmer.hslHueF(), calmer.hslSaturationF() * 0.6, calmer.lightnessF());
+    return Contrast::readableOn(calmer.toRgb(), text, MarkRatio);
 }
 
 bool isDark(const QPalette &palette)

@@ -35,8 +35,8 @@ bool isDark(const QPalette &palette);
 QPalette ensureContrast(QPalette palette);
 
 // A mark's background as drawn under the text of `palette`: the designed colour where the
-// text reads on it, else the shade of its hue that keeps a little more than the minimum
-// ratio (dark shades under the light text of a dark look).
+// text reads on it, else a calmer shade of its hue that keeps a little more than the
+// minimum ratio (dark shades under the light text of a dark look).
 QColor markBackground(const QColor &designed, const QPalette &palette);
 
 }  // namespace LookPalette
