@@ -13,6 +13,7 @@
 #include "LabelFlash.h"
 #include "LookSwitcher.h"
 #include "NotebookSession.h"
+#include "NotebookWindow.h"
 #include "ReadingFontDialog.h"
 #include "Reference.h"
 #include "RichView.h"
@@ -21,6 +22,7 @@
 #include "VerseMap.h"
 #include "ZoomBadge.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QHash>
@@ -192,6 +194,10 @@ private slots:
             view->setSelLength(12);
             notebook->clearColour();
             QVERIFY(notebook->notebook().marks.isEmpty());
+            // The swatches of the notebook's window show the same shades.
+            const QImage swatch = windows->notebookWindow->colourFilter->itemIcon(1).pixmap(12, 12).toImage();
+            QCOMPARE(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2),
+                     NotebookSession::colourOf(MarkKind::Yellow));
         }
 
         // The selection, with the focus; then a find hit, shown while the find dialog is active.
