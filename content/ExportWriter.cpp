@@ -77,7 +77,7 @@ std::unique_ptr<QTextDocument> document(const ExportText &text, const ExportOpti
     paragraph.setBottomMargin(size * 0.3);
     // The Church Slavonic text under its verse, set in a little.
     QTextBlockFormat parallelBlock = paragraph;
-    parallelBlock.setLeftMargin(size * 1.5);
+    parallelBlock.setLeftMargin(size * 3);
     QTextBlockFormat headingBlock;
     headingBlock.setTopMargin(size * 0.8);
     headingBlock.setBottomMargin(size * 0.4);
@@ -147,7 +147,7 @@ QByteArray html(const ExportText &text, const ExportOptions &options)
     out += escaped(text.title);
     out += QStringLiteral("</title>\n<style>body { font-family: \"%1\", serif; font-size: %2pt; } "
                           "h1 { font-size: %3pt; } h2 { font-size: %4pt; } .note { font-style: italic; } "
-                          ".slavonic { margin-left: 1.5em; }</style>\n"
+                          ".slavonic { margin-left: 2em; }</style>\n"
                           "</head>\n<body>\n")
                .arg(escaped(family).replace(u'"', u'\''))
                .arg(size)
