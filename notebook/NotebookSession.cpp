@@ -110,28 +110,20 @@ QString fileName(const QString &path)
 QColor NotebookSession::colourOf(MarkKind kind)
 {
     // Calm, light colours: the text of the light looks reads on all of them; under light
-    // text they are drawn in a dark shade of the same hue.
-    QColor designed;
-    switch (kind) {
-    case MarkKind::Yellow:
-        designed = QColor(0xFF, 0xF0, 0x9E);
-        break;
-    case MarkKind::Green:
-        designed = QColor(0xCF, 0xEE, 0xC4);
-        break;
-    case MarkKind::Blue:
-        designed = QColor(0xCC, 0xE4, 0xF8);
-        break;
-    case MarkKind::Pink:
-        designed = QColor(0xF8, 0xD3, 0xDE);
-        break;
-    case MarkKind::Lilac:
-        designed = QColor(0xE2, 0xD6, 0xF3);
-        break;
-    default:
+    // text they are drawn in a dark shade of the same hue, worked out once per palette.
+    static constexpr QRgb Designed[] = {0xFFF09E, 0xCFEEC4, 0xCCE4F8, 0xF8D3DE, 0xE2D6F3};
+    static qint64 shownFor = 0;
+    static std::array<QColor, 5> shown;
+    const auto at = std::find(std::begin(Colours), std::end(Colours), kind);
+    if (at == std::end(Colours))
         return {};
+    const QPalette palette = QApplication::palette();
+    if (palette.cacheKey() != shownFor) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            shown[i] = LookPalette::markBackground(QColor(Designed[i]), palette);
+        shownFor = palette.cacheKey();
     }
-    return LookPalette::markBackground(designed, QApplication::palette());
+    return shown[size_t(at - std::begin(Colours))];
 }
 
 const QString NotebookSession::LookSetting = QStringLiteral("вид");
