@@ -14,6 +14,7 @@
 #include "LookSwitcher.h"
 #include "ReadingFontDialog.h"
 #include "RichView.h"
+#include "NotebookExport.h"
 #include "NotebookSession.h"
 #include "NotebookWindow.h"
 #include "StopSignals.h"
@@ -30,6 +31,7 @@ TarvelWindows::~TarvelWindows()
     notebookWindow.reset();
     notebook.reset();
     exportDialog.reset();
+    notebookExport.reset();
     looks.reset();
     concordance.reset();
     if (form1)
@@ -87,8 +89,11 @@ std::unique_ptr<TarvelWindows> createWindows()
     windows->exportDialog->setAttribute(Qt::WA_QuitOnClose, false);
     // The notebook's commands follow the others in the pop-up menu; made last.
     windows->notebook = std::make_unique<NotebookSession>(Form1);
+    windows->notebook->keepLooks(windows->looks.get());
     windows->notebookWindow = std::make_unique<NotebookWindow>(windows->notebook.get());
     windows->notebookWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    windows->notebookExport = std::make_unique<NotebookExport>(windows->notebook.get());
+    windows->exportDialog->addSource(windows->notebookExport.get());
     for (QWidget *window :
          {static_cast<QWidget *>(Form1), Form2, static_cast<QWidget *>(Form3),
           static_cast<QWidget *>(windows->placeForm.get()), static_cast<QWidget *>(windows->concordance.get()),

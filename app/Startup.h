@@ -13,6 +13,7 @@
 
 class ConcordanceWindow;
 class ExportDialog;
+class ExportSource;
 class LookSwitcher;
 class NotebookSession;
 class NotebookWindow;
@@ -33,17 +34,19 @@ struct TarvelWindows
     std::unique_ptr<ExportDialog> exportDialog;      // "Печать и экспорт", hidden
     std::unique_ptr<NotebookSession> notebook;       // the reader's notebook, made last
     std::unique_ptr<NotebookWindow> notebookWindow;  // "Тетрадь", hidden
+    std::unique_ptr<ExportSource> notebookExport;    // the notebook's marks, for the export
     ScreenFit screenFit;                             // keeps the windows on the screen
     FixedSize fixedSize;                             // windows of fixed size are never maximised
 
     TarvelWindows();
-    ~TarvelWindows();  // destroys the notebook and its window, the export's window, the looks, the concordance's window, the place window, Form3, then Form2, then Form1
+    ~TarvelWindows();  // destroys the notebook and its window, the export's window and its source of marks, the looks, the concordance's window, the place window, Form3, then Form2, then Form1
 };
 
 // Creates Form1 (which fills the book titles), then Form2 and Form3 hidden, and sets
 // the program-wide references; then the window "Перейти к месту", hidden, for Form1, and
 // the concordance's window, hidden; then the looks and the reading font, and the export's
-// window, hidden, each with its commands after the menu's others. Throws when a window
+// window, hidden, each with its commands after the menu's others; then the notebook, which
+// keeps the look and the font and offers its marks to the export. Throws when a window
 // cannot be created.
 std::unique_ptr<TarvelWindows> createWindows();
 

@@ -1,8 +1,11 @@
-// The sources of an export: passages, selections and the concordance's verses.
+// The sources of an export: passages, selections, the concordance's verses and the
+// notebook's marks, and the Church Slavonic text beside any of them.
 #include "ExportText.h"
 
 #include "BookNames.h"
 #include "Catalogue.h"
+#include "Notebook.h"
+#include "SlavonicText.h"
 
 #include <algorithm>
 
@@ -122,6 +125,71 @@ ExportText results(const ConcordanceCorpus &corpus, const ConcordanceResult &res
         out.parts.push_back(std::move(part));
     }
     return out;
+}
+
+ExportText marks(const ConcordanceCorpus &corpus, const QList<Mark> &marks, const QString &title)
+{
+    ExportText out;
+    out.title = title;
+    QList<Mark> ordered = marks;
+    std::stable_sort(ordered.begin(), ordered.end());
+    QStringList missing;
+    for (const Mark &mark : std::as_const(ordered)) {
+        const Reference place{mark.book, mark.chapterFrom, mark.verseFrom, mark.chapterTo, mark.verseTo};
+        const QString where = mark.book >= 1 && mark.book <= BookCount ? FormatReference(place) : QString();
+        if (mark.notFound || where.isEmpty() || mark.book > corpus.bookCount()) {
+            if (!where.isEmpty())
+                missing << QStringLiteral("%1 (%2)").arg(where, markKindName(mark.kind));
+            continue;
+        }
+        // The mark's verses: from the first verse at or after its start to its end.
+        const int count = corpus.verseCount(mark.book);
+        const auto key = [](int chapter, int verse) { return qint64(chapter) * 100000 + verse; };
+        int lo = 0, hi = count;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const ConcordanceVerse v = corpus.verse(mark.book, mid);
+            if (key(v.chapter, v.verse) < key(mark.chapterFrom, mark.verseFrom))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        std::vector<ExportPart> verses;
+        for (int i = lo; i < count; ++i) {
+            const ConcordanceVerse v = corpus.verse(mark.book, i);
+            if (key(v.chapter, v.verse) > key(mark.chapterTo, mark.verseTo))
+                break;
+            verses.push_back(
+                {ExportPart::Verse, corpus.verseText(mark.book, i).toString(), mark.book, v.chapter, v.verse});
+        }
+        if (verses.empty()) {
+            missing << QStringLiteral("%1 (%2)").arg(where, markKindName(mark.kind));
+            continue;
+        }
+        out.parts.push_back({ExportPart::Heading, QStringLiteral("%1 — %2").arg(where, markKindName(mark.kind)),
+                             mark.book, mark.chapterFrom, 0});
+        for (ExportPart &verse : verses)
+            out.parts.push_back(std::move(verse));
+        if (mark.kind == MarkKind::Note)
+            for (const QString &line : mark.note.split(u'\n'))
+                if (!line.trimmed().isEmpty())
+                    out.parts.push_back({ExportPart::Note, line.trimmed(), mark.book, mark.chapterFrom, 0});
+    }
+    if (!missing.isEmpty())
+        out.parts.push_back({ExportPart::Note, QStringLiteral("Не найдено в тексте: %1").arg(missing.join(u"; "))});
+    return out;
+}
+
+void addSlavonic(ExportText &text)
+{
+    for (ExportPart &part : text.parts) {
+        if (part.kind != ExportPart::Verse || part.book < 1 || part.book > BookCount)
+            continue;
+        const SlavonicText &slavonic = SlavonicText::forBook(part.book);
+        if (!slavonic.hasText())
+            continue;
+        part.parallel = slavonic.verseText(slavonic.map().find(part.chapter, part.verse)).trimmed().toString();
+    }
 }
 
 }  // namespace Export

@@ -1,13 +1,14 @@
 // ExportText: what a print or an export holds, taken from the books without any window: a
 // title, notes (a search's summary and counts), headings and verses with their places.
-// The sources here are a passage, the book on display, a selection and the verses found
-// by the concordance; other sources (marks with their notes, a parallel text) give their
-// parts through ExportSource.
+// The sources here are a passage, the book on display, a selection, the verses found by the
+// concordance and the notebook's marks with their notes; the window offers further sources
+// through ExportSource. Any of them may carry the Church Slavonic text of each verse.
 #pragma once
 
 #include "Concordance.h"
 #include "Reference.h"
 
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -25,6 +26,8 @@ struct ExportPart
     // A verse shown with its reference in front ("Ин 3:16 …"), as found verses are,
     // rather than with its number alone.
     bool withReference = false;
+    // The same verse in the Church Slavonic text, shown beneath it; empty for none.
+    QString parallel = {};
 };
 
 struct ExportText
@@ -36,6 +39,8 @@ struct ExportText
 };
 
 // A source of an export besides the built-in ones.
+struct Mark;
+
 class ExportSource
 {
 public:
@@ -59,6 +64,14 @@ ExportText selection(const ConcordanceCorpus &corpus, int book, int start, int e
 // The verses found, each with its reference, after the summary and the counts per book;
 // titled with the query.
 ExportText results(const ConcordanceCorpus &corpus, const ConcordanceResult &result, const QString &query);
+
+// The notebook's marks in the notebook's order (book, place, kind): each under a heading of
+// its place and kind ("Ин 3:16–17 — заметка"), with its verses whole and a note's lines;
+// marks whose verses are not in the text are named in a last note. Titled `title`.
+ExportText marks(const ConcordanceCorpus &corpus, const QList<Mark> &marks, const QString &title);
+// Gives every verse of `text` its Church Slavonic text (SlavonicText), where the edition has
+// the verse.
+void addSlavonic(ExportText &text);
 
 // A chapter's heading as the export writes it: "Глава 5", in the Psalter "Псалом 22".
 QString chapterHeading(int book, int chapter);

@@ -75,6 +75,9 @@ std::unique_ptr<QTextDocument> document(const ExportText &text, const ExportOpti
     reference.setFontWeight(QFont::Bold);
     QTextBlockFormat paragraph;
     paragraph.setBottomMargin(size * 0.3);
+    // The Church Slavonic text under its verse, set in a little.
+    QTextBlockFormat parallelBlock = paragraph;
+    parallelBlock.setLeftMargin(size * 3);
     QTextBlockFormat headingBlock;
     headingBlock.setTopMargin(size * 0.8);
     headingBlock.setBottomMargin(size * 0.4);
@@ -118,6 +121,10 @@ std::unique_ptr<QTextDocument> document(const ExportText &text, const ExportOpti
                 cursor.insertText(QStringLiteral("\u00a0"), plain);
             }
             cursor.insertText(part.text, plain);
+            if (!part.parallel.isEmpty()) {
+                block(parallelBlock, plain);
+                cursor.insertText(part.parallel, plain);
+            }
             break;
         }
         // A check now and then: often enough for a quick cancel, seldom enough to cost nothing.
@@ -139,7 +146,8 @@ QByteArray html(const ExportText &text, const ExportOptions &options)
     out += QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
     out += escaped(text.title);
     out += QStringLiteral("</title>\n<style>body { font-family: \"%1\", serif; font-size: %2pt; } "
-                          "h1 { font-size: %3pt; } h2 { font-size: %4pt; } .note { font-style: italic; }</style>\n"
+                          "h1 { font-size: %3pt; } h2 { font-size: %4pt; } .note { font-style: italic; } "
+                          ".slavonic { margin-left: 2em; }</style>\n"
                           "</head>\n<body>\n")
                .arg(escaped(family).replace(u'"', u'\''))
                .arg(size)
@@ -164,6 +172,8 @@ QByteArray html(const ExportText &text, const ExportOptions &options)
                 out += QStringLiteral("<sup>%1</sup>&#160;").arg(part.verse);
             out += escaped(part.text);
             out += QStringLiteral("</p>\n");
+            if (!part.parallel.isEmpty())
+                out += QStringLiteral("<p class=\"slavonic\" lang=\"cu\">%1</p>\n").arg(escaped(part.parallel));
             break;
         }
     }

@@ -61,6 +61,38 @@ QString name(Look look)
     return {};
 }
 
+QString keptName(Look look)
+{
+    return name(look).toLower();
+}
+
+bool fromKeptName(QStringView name, Look &look)
+{
+    const auto folded = [](QString text) { return text.toLower().replace(u'ё', u'е').simplified(); };
+    const QString wanted = folded(name.toString());
+    for (int i = 0; i < LookCount; ++i)
+        if (folded(keptName(Look(i))) == wanted) {
+            look = Look(i);
+            return true;
+        }
+    return false;
+}
+
+QColor markBackground(const QColor &designed, const QPalette &palette)
+{
+    // A margin over the minimum, so that the letters' smoothed edges never bring a mark's
+    // text below it.
+    constexpr double MarkRatio = Contrast::MinimumRatio + 0.5;
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    if (Contrast::ratio(designed, text) >= MarkRatio)
+        return designed;
+    // The shade of the colour that reads, a little calmer than the designed one's full
+    // saturation would be at that darkness.
+    QColor calmer = designed.toHsl();
+    calmer.setHslF(calmer.hslHueF(), calmer.hslSaturationF() * 0.6, calmer.lightnessF());
+    return Contrast::readableOn(calmer.toRgb(), text, MarkRatio);
+}
+
 bool isDark(const QPalette &palette)
 {
     return Contrast::luminance(palette.color(QPalette::Active, QPalette::Window))

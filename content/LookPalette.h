@@ -4,6 +4,7 @@
 
 #include <QPalette>
 #include <QString>
+#include <QStringView>
 
 enum class Look { System, Light, Sepia, Dark };
 
@@ -12,6 +13,10 @@ namespace LookPalette {
 constexpr int LookCount = 4;
 // The look's name in the menu.
 QString name(Look look);
+// The look's name as a notebook keeps it ("как в системе", "светлое", "сепия", "тёмное"),
+// and the look of such a name (any case, е for ё); false for a name of no look.
+QString keptName(Look look);
+bool fromKeptName(QStringView name, Look &look);
 
 // The palette of a look. The system's look is the platform's palette, or the dark look
 // where the desktop prefers dark windows and the platform's palette is light (Windows'
@@ -28,5 +33,10 @@ bool isDark(const QPalette &palette);
 // group takes the active one's selection, so that a selection seen without the focus reads
 // the same.
 QPalette ensureContrast(QPalette palette);
+
+// A mark's background as drawn under the text of `palette`: the designed colour where the
+// text reads on it, else a calmer shade of its hue that keeps a little more than the
+// minimum ratio (dark shades under the light text of a dark look).
+QColor markBackground(const QColor &designed, const QPalette &palette);
 
 }  // namespace LookPalette

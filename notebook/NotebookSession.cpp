@@ -2,7 +2,9 @@
 #include "NotebookSession.h"
 
 #include "Catalogue.h"
+#include "LookSwitcher.h"
 #include "ParallelLayout.h"
+#include "ReadingFontDialog.h"
 #include "ReadingState.h"
 #include "Reference.h"
 #include "RichView.h"
@@ -11,6 +13,7 @@
 #include "VerseMap.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -18,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -108,22 +112,26 @@ QString fileName(const QString &path)
 
 QColor NotebookSession::colourOf(MarkKind kind)
 {
-    // Calm, light colours: the text stays readable on all of them.
-    switch (kind) {
-    case MarkKind::Yellow:
-        return QColor(0xFF, 0xF0, 0x9E);
-    case MarkKind::Green:
-        return QColor(0xCF, 0xEE, 0xC4);
-    case MarkKind::Blue:
-        return QColor(0xCC, 0xE4, 0xF8);
-    case MarkKind::Pink:
-        return QColor(0xF8, 0xD3, 0xDE);
-    case MarkKind::Lilac:
-        return QColor(0xE2, 0xD6, 0xF3);
-    default:
+    // Calm, light colours: the text of the light looks reads on all of them; under light
+    // text they are drawn in a dark shade of the same hue, worked out once per palette.
+    static constexpr QRgb Designed[] = {0xFFF09E, 0xCFEEC4, 0xCCE4F8, 0xF8D3DE, 0xE2D6F3};
+    static qint64 shownFor = 0;
+    static std::array<QColor, 5> shown;
+    const auto at = std::find(std::begin(Colours), std::end(Colours), kind);
+    if (at == std::end(Colours))
         return {};
+    const QPalette palette = QApplication::palette();
+    if (palette.cacheKey() != shownFor) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            shown[i] = LookPalette::markBackground(QColor(Designed[i]), palette);
+        shownFor = palette.cacheKey();
     }
+    return shown[size_t(at - std::begin(Colours))];
 }
+
+const QString NotebookSession::LookSetting = QStringLiteral("вид");
+const QString NotebookSession::FontSetting = QStringLiteral("шрифт");
+const QString NotebookSession::FontSizeSetting = QStringLiteral("размер шрифта");
 
 NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
     : QObject(parent),
@@ -148,9 +156,6 @@ NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
         name[0] = name[0].toUpper();
         colourActions[size_t(i)] = make(name, QKeySequence(Qt::CTRL | (Qt::Key_1 + i)),
                                         [this, kind] { setColour(kind); });
-        QPixmap swatch(12, 12);
-        swatch.fill(colourOf(kind));
-        colourActions[size_t(i)]->setIcon(QIcon(swatch));
     }
     clearColourAction = make(QStringLiteral("Снять цвет"), QKeySequence(Qt::CTRL | Qt::Key_6),
                              [this] { clearColour(); });
@@ -191,6 +196,7 @@ NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
         connect(m_form->r, &RichView::columnsCompleted, this,
                 [this] { redraw(FindBookByCode(ReadingState.CurrentCode)); });
         connect(m_form->r->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotebookSession::schedulePlace);
+        connect(m_form->r, &RichView::readingFontChanged, this, [this] { keepSettings(fontSettings()); });
         connect(m_form, &TForm1::closing, this, &NotebookSession::writePlace);
         m_form->MayClose = [this] { return mayClose(); };
         // A notebook dropped on the window opens.
@@ -201,6 +207,84 @@ NotebookSession::NotebookSession(TForm1 *form, QObject *parent)
     m_placeTimer->setSingleShot(true);
     m_placeTimer->setInterval(PlaceDelayMs);
     connect(m_placeTimer, &QTimer::timeout, this, &NotebookSession::writePlace);
+    paletteChanged();
+}
+
+void NotebookSession::keepLooks(LookSwitcher *looks)
+{
+    m_looks = looks;
+    if (looks)
+        connect(looks, &LookSwitcher::lookChanged, this, [this] { keepSettings(lookSettings()); });
+}
+
+// The look shown, as the notebook keeps it (nothing without the looks).
+QList<std::pair<QString, QString>> NotebookSession::lookSettings() const
+{
+    if (!m_looks)
+        return {};
+    return {{LookSetting, LookPalette::keptName(m_looks->look())}};
+}
+
+// The reading font's face and size; empty values for the books' own.
+QList<std::pair<QString, QString>> NotebookSession::fontSettings() const
+{
+    if (!m_form)
+        return {};
+    const double size = m_form->r->readingPointSize();
+    return {{FontSetting, m_form->r->readingFamily()}, {FontSizeSetting, size > 0 ? QString::number(size) : QString()}};
+}
+
+// A change the reader made: kept in the notebook, and written where it has a file.
+void NotebookSession::keepSettings(const QList<std::pair<QString, QString>> &changed)
+{
+    if (m_opening)
+        return;
+    bool any = false;
+    for (const auto &[key, value] : changed) {
+        if (m_notebook.setting(key) == value)
+            continue;
+        m_notebook.setSetting(key, value);
+        any = true;
+    }
+    if (any && m_file.isOpen() && !m_file.readOnly())
+        writeFile();
+}
+
+// What the notebook holds, where this program can show it; anything else is left alone.
+void NotebookSession::applySettings()
+{
+    Look look = Look::System;
+    if (m_looks && LookPalette::fromKeptName(m_notebook.setting(LookSetting), look))
+        m_looks->setLook(look);
+    if (!m_form)
+        return;
+    RichView *view = m_form->r;
+    QString family = view->readingFamily();
+    double size = view->readingPointSize();
+    const QString face = m_notebook.setting(FontSetting);
+    if (!face.isNull() && (face.isEmpty() || ReadingFontDialog::hasCyrillic(face)))
+        family = face;
+    const QString points = m_notebook.setting(FontSizeSetting).trimmed();
+    if (!m_notebook.setting(FontSizeSetting).isNull()) {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(QString(points).replace(u',', u'.'), &ok);
+        if (points.isEmpty())
+            size = 0;
+        else if (ok && value >= ReadingFontDialog::MinPointSize && value <= ReadingFontDialog::MaxPointSize)
+            size = value;
+    }
+    view->setReadingFont(family, size);
+}
+
+// The marks' colours follow the look: the view's backgrounds and the commands' swatches.
+void NotebookSession::paletteChanged()
+{
+    for (int i = 0; i < 5; ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(colourOf(Colours[i]));
+        colourActions[size_t(i)]->setIcon(QIcon(swatch));
+    }
+    redraw();
 }
 
 NotebookSession::~NotebookSession()
@@ -419,6 +503,10 @@ void NotebookSession::marksChanged()
 bool NotebookSession::writeFile()
 {
     m_notebook.place = currentPlace().book > 0 ? currentPlace() : m_notebook.place;
+    // A notebook first written here takes the look and the font shown.
+    for (const auto &[key, value] : lookSettings() + fontSettings())
+        if (m_notebook.setting(key).isNull())
+            m_notebook.setSetting(key, value);
     QString error;
     int added = 0;
     const NotebookFile::Outcome outcome = m_file.write(m_notebook, error, &added);
@@ -649,10 +737,12 @@ bool NotebookSession::open(const QString &path)
     m_conflictTold = m_failureTold = false;
     for (Mark &mark : m_notebook.marks)
         checkText(mark);
-    // Back to the place: the text size first, then the verse at the top.
+    // Back to the look and the font, then the place: the text size first, then the verse
+    // at the top.
+    m_opening = true;
+    applySettings();
     const NotebookPlace place = m_notebook.place;
     if (m_form && place.book >= 1 && place.book <= BookCount) {
-        m_opening = true;
         RichView *view = m_form->r;
         while (view->zoomPercent() < place.zoom && view->zoomPercent() < RichView::MaxZoomPercent)
             view->zoomIn();
@@ -666,8 +756,8 @@ bool NotebookSession::open(const QString &path)
                 // The book cannot be loaded: the notebook opens where the reader is.
             }
         }
-        m_opening = false;
     }
+    m_opening = false;
     redraw();
     emit changed();
     if (!read.ok())
@@ -739,6 +829,9 @@ void NotebookSession::showMessage(const QString &text, bool warning)
 
 bool NotebookSession::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_form
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        paletteChanged();
     const auto notebookOf = [](const QMimeData *data) {
         if (!data || !data->hasUrls())
             return QString();

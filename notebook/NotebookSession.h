@@ -11,11 +11,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <functional>
 
+class LookSwitcher;
 class ParallelLayout;
 class QAction;
 class QTimer;
@@ -53,6 +55,14 @@ public:
     // Writes the place now where it changed (what the timer does about once a second).
     void writePlace();
 
+    // The look ("вид") and the reading font ("шрифт", "размер шрифта") in the notebook's
+    // settings: each change is kept in the notebook (written at once where it has a file),
+    // a notebook opened brings back what it holds. A value this program cannot use (a look
+    // it does not know, a face that is not installed or has no Cyrillic letters, a size out
+    // of range) is left as it is in the file and not applied.
+    void keepLooks(LookSwitcher *looks);
+    static const QString LookSetting, FontSetting, FontSizeSetting;
+
     // For the notebook's window.
     QList<Mark> removeMarks(QList<int> indexes);
     void restoreMarks(const QList<Mark> &marks);
@@ -75,7 +85,8 @@ public:
     // The commands above, for the notebook's window to offer the same keys.
     QList<QAction *> actions() const;
 
-    // The background colour of a colour mark.
+    // The background colour of a colour mark as the program's palette shows it (the
+    // designed one, or its shade that reads under a dark look's light text).
     static QColor colourOf(MarkKind kind);
 
 signals:
@@ -108,8 +119,15 @@ private:
     NotebookPlace currentPlace() const;
     bool askToSave();
     void showMessage(const QString &text, bool warning);
+    // The look and the font shown, as the notebook's settings.
+    QList<std::pair<QString, QString>> lookSettings() const;
+    QList<std::pair<QString, QString>> fontSettings() const;
+    void keepSettings(const QList<std::pair<QString, QString>> &changed);
+    void applySettings();
+    void paletteChanged();
 
     TForm1 *m_form;
+    QPointer<LookSwitcher> m_looks;
     Notebook m_notebook;
     NotebookFile m_file;
     bool m_unsaved = false;

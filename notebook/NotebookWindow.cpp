@@ -352,6 +352,20 @@ void NotebookWindow::copySelected()
         QApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
 }
 
+void NotebookWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (int i = 0; i < int(std::size(ColourKinds)) && i + 1 < colourFilter->count(); ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(NotebookSession::colourOf(ColourKinds[i]));
+        colourFilter->setItemIcon(i + 1, QIcon(swatch));
+    }
+    if (isVisible())
+        refresh();
+}
+
 void NotebookWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

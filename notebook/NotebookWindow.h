@@ -47,6 +47,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;  // the colours' swatches follow the look
 
 private:
     QList<int> selectedMarks(QTreeWidget *from) const;

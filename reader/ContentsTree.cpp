@@ -1,6 +1,9 @@
 // Event forwarding of the contents tree.
 #include "ContentsTree.h"
 
+#include "TreeAccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleFactory>
@@ -34,6 +37,46 @@ ContentsTree::ContentsTree(QWidget *parent) : QTreeWidget(parent)
         setStyle(lines);
     }
     setItemDelegate(new FocusSelectionDelegate(this));
+    TreeAccessible::install(this);
+}
+
+// The tree view's own handling of these two tells a screen reader of the node by its
+// number among the cells of Qt's interface, which count the header even when it is
+// hidden; the view's work is done by the item view's handling, and the node is told by
+// its number among the nodes shown (TreeAccessible).
+void ContentsTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (allColumnsShowFocus()) {
+        if (previous.isValid())
+            viewport()->update(visualRect(previous));
+        if (current.isValid())
+            viewport()->update(visualRect(current));
+    }
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        const int node = TreeAccessible::childIndex(this, current);
+        if (node >= 0) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(node);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void ContentsTree::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    for (const auto &[indexes, type] : {std::pair{selected.indexes(), QAccessible::SelectionAdd},
+                                        std::pair{deselected.indexes(), QAccessible::SelectionRemove}}) {
+        const int node = TreeAccessible::childIndex(this, indexes.value(0));
+        if (node >= 0) {
+            QAccessibleEvent event(this, type);
+            event.setChild(node);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void ContentsTree::focusInEvent(QFocusEvent *event)

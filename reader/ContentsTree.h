@@ -1,5 +1,6 @@
 // ContentsTree: the tree view of the contents, reporting double-clicks and key-downs
-// the way the main window's handlers expect them.
+// the way the main window's handlers expect them. Screen readers get its nodes through
+// TreeAccessible, without the hidden header.
 #pragma once
 
 #include <QTreeWidget>
@@ -26,4 +27,6 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 };

@@ -27,7 +27,7 @@ ReadingFontDialog::ReadingFontDialog(RichView *view, QWidget *parent) : QDialog(
     family->setEditable(false);
     family->setAccessibleName(QStringLiteral("Шрифт"));
     size = new QDoubleSpinBox(this);
-    size->setRange(6, 48);
+    size->setRange(MinPointSize, MaxPointSize);
     size->setDecimals(1);
     size->setSingleStep(1);
     size->setSuffix(QStringLiteral(" пт"));

@@ -24,6 +24,9 @@ public:
 
     // Whether a face has Cyrillic letters, as the list of faces offers only those.
     static bool hasCyrillic(const QString &family);
+    // The sizes offered, in points.
+    static constexpr double MinPointSize = 6;
+    static constexpr double MaxPointSize = 48;
 
 private:
     void chooseDefault();

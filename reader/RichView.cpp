@@ -1092,11 +1092,12 @@ void RichView::setReadingFont(const QString &family, double pointSize)
     TextZoom::scaleDocument(*document(), textFactor(m_zoomStep), m_readingFamily);
     if (caretShown) {
         ensureCursorVisible();
-        return;
+    } else {
+        QTextCursor at(document());
+        at.setPosition(qBound(0, top, textLength()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top());
     }
-    QTextCursor at(document());
-    at.setPosition(qBound(0, top, textLength()));
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(at).top());
+    emit readingFontChanged();
 }
 
 bool RichView::zoomByKey(const QKeyEvent *event)

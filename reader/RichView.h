@@ -156,6 +156,8 @@ signals:
     // The two columns of the book shown are made to its end (after the first chapters,
     // which documentReplaced() announces).
     void columnsCompleted();
+    // setReadingFont() changed the face or the size.
+    void readingFontChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

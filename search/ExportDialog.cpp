@@ -82,11 +82,15 @@ ExportDialog::ExportDialog(ConcordanceWindow *concordance, QWidget *parent)
     readingFont->setChecked(true);
     titleBox = new QCheckBox(QStringLiteral("Ссылка заголовком"), this);
     titleBox->setChecked(true);
+    // Offered while the main window shows the second column.
+    slavonic = new QCheckBox(QStringLiteral("Церковнославянский текст"), this);
+    slavonic->setChecked(true);
     auto *howBox = new QGroupBox(QStringLiteral("Как"), this);
     auto *howLayout = new QVBoxLayout(howBox);
     howLayout->addWidget(verseNumbers);
     howLayout->addWidget(readingFont);
     howLayout->addWidget(titleBox);
+    howLayout->addWidget(slavonic);
 
     where = new QComboBox(this);
     where->addItems({QStringLiteral("Принтер"), QStringLiteral("PDF"), QStringLiteral("HTML"), QStringLiteral("ODT")});
@@ -176,6 +180,7 @@ void ExportDialog::updateChoices()
     selection->setEnabled(hasSelection);
     shownBook->setEnabled(Form1 && Form1->ShownBook() > 0);
     results->setEnabled(m_concordance && !m_concordance->model->result().verses.empty());
+    slavonic->setEnabled(Form1 && Form1->ShownBook() > 0 && Form1->r->parallelLayout());
     for (const auto &[button, source] : m_sources)
         button->setEnabled(source->available());
 }
@@ -210,6 +215,14 @@ void ExportDialog::showEvent(QShowEvent *event)
 }
 
 ExportText ExportDialog::chosenText(QString &error) const
+{
+    ExportText text = chosenSource(error);
+    if (slavonic->isChecked() && slavonic->isEnabled())
+        Export::addSlavonic(text);
+    return text;
+}
+
+ExportText ExportDialog::chosenSource(QString &error) const
 {
     error.clear();
     const BibleCorpus &corpus = BibleCorpus::instance();

@@ -1,6 +1,7 @@
 // ExportDialog: "Печать и экспорт" — what (the selection, a passage typed as in "Перейти к
 // месту", the book on display, the verses found by "Поиск по Библии", further sources),
-// how (verse numbers, the reading font, the reference as the title) and where (a printer
+// how (verse numbers, the reading font, the reference as the title, the Church Slavonic text
+// where its column is shown) and where (a printer
 // with a preview, PDF, HTML, ODT). Long exports run off the window's thread with a
 // progress bar and "Отмена"; a file is written only where the reader says, whole or not
 // at all.
@@ -56,6 +57,7 @@ public:
     QCheckBox *verseNumbers;
     QCheckBox *readingFont;
     QCheckBox *titleBox;
+    QCheckBox *slavonic;  // each verse's Church Slavonic text beneath it
     QComboBox *where;
     QLabel *message;
     QProgressBar *progress;
@@ -78,6 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    ExportText chosenSource(QString &error) const;
     void updateChoices();
     void finished(const QString &error);
 

@@ -1,7 +1,8 @@
 // The windows as a screen reader gets them through Qt's accessibility interfaces: the
 // messages of "Перейти к месту" and the summary of "Поиск по Библии" as text and as
 // announcements, one focused object (and its current row), the scope box's label, the
-// main window's and the About box's children in the order of the screen and the keys.
+// main window's and the About box's children in the order of the screen and the keys, the
+// tree's nodes and nothing hidden among them.
 #include "About.h"
 #include "ConcordanceModel.h"
 #include "ConcordanceWindow.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -229,6 +231,71 @@ private slots:
 
         QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(Form1->T);
         QVERIFY(tree->text(QAccessible::Description).contains(QStringLiteral("неканонические книги")));
+    }
+
+    // The tree: its nodes shown, in the order of the screen, each a tree item named by its
+    // title, and nothing else (its header is hidden, and not listed); opening a node lists
+    // its books after it. Moving in it, the screen reader hears the node that becomes
+    // current, and only that node and the tree say they have the focus.
+    void treeListsItsNodesOnly()
+    {
+        QTreeWidget *tree = Form1->T;
+        QVERIFY(tree->isHeaderHidden());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(tree);
+        QCOMPARE(iface->role(), QAccessible::Tree);
+        const auto shown = [tree] {
+            QStringList titles;
+            for (QTreeWidgetItem *item = tree->topLevelItem(0); item; item = tree->itemBelow(item))
+                titles << item->text(0);
+            return titles;
+        };
+        const auto listed = [iface] {
+            QStringList names;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *node = iface->child(i);
+                [&] {
+                    QVERIFY(node);
+                    QCOMPARE(node->role(), QAccessible::TreeItem);
+                    QCOMPARE(iface->indexOfChild(node), i);
+                    QCOMPARE(node->parent(), iface);
+                }();
+                names << (node ? node->text(QAccessible::Name) : QString());
+            }
+            return names;
+        };
+        tree->collapseAll();
+        QCOMPARE(listed(), shown());
+        QCOMPARE(iface->childCount(), tree->topLevelItemCount());
+        QTreeWidgetItem *testament = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        QAccessibleInterface *node = iface->child(tree->topLevelItemCount() - 1);
+        QVERIFY(node->state().expandable && node->state().collapsed);
+        QCOMPARE(node->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+        node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(testament->isExpanded());
+        QVERIFY(node->state().expanded);
+        QCOMPARE(listed(), shown());
+        QCOMPARE(iface->childCount(), tree->topLevelItemCount() + testament->childCount());
+
+        QApplication::setActiveWindow(Form1);
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        tree->setCurrentItem(testament);
+        heard.clear();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem(), testament->child(1));
+        QStringList focusHeard;
+        for (const Heard &h : std::as_const(heard))
+            if (h.type == QAccessible::Focus && h.object == tree)
+                focusHeard << h.name;
+        QCOMPARE(focusHeard, (QStringList{testament->child(0)->text(0), testament->child(1)->text(0)}));
+        QCOMPARE(iface->focusChild()->text(QAccessible::Name), testament->child(1)->text(0));
+        QCOMPARE(focusedIn(Form1).size(), 2);
+        // Closed again, the books go from the list.
+        QTest::keyClick(tree, Qt::Key_Left);
+        QTest::keyClick(tree, Qt::Key_Left);
+        QVERIFY(!testament->isExpanded());
+        QCOMPARE(listed(), shown());
     }
 
     // The About box: every part named, in the order Tab goes through them.

@@ -1,6 +1,6 @@
 // The looks, measured on the screen: in every look each kind of text (the book's text,
-// raised verse numbers, italics, headings, the selection, a find hit, the zoom badge, the
-// tree, the dialogs' captions, the About box's links, the concordance's rows) keeps a
+// raised verse numbers, italics, headings, the selection, a find hit, the notebook's five
+// colours, the zoom badge, the tree, the dialogs' captions, the About box's links, the concordance's rows) keeps a
 // contrast of at least 4.5 : 1 to its background, as drawn. The system's look follows the
 // desktop when its theme changes; the reading font is applied and given back.
 #include "About.h"
@@ -12,6 +12,8 @@
 #include "Forms.h"
 #include "LabelFlash.h"
 #include "LookSwitcher.h"
+#include "NotebookSession.h"
+#include "NotebookWindow.h"
 #include "ReadingFontDialog.h"
 #include "Reference.h"
 #include "RichView.h"
@@ -20,6 +22,7 @@
 #include "VerseMap.h"
 #include "ZoomBadge.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QHash>
@@ -163,6 +166,38 @@ private slots:
             }
             if (found || b.position() > verse.end + 20000)
                 break;
+        }
+
+        // The notebook's five colours under the text's words, drawn in the look's shade.
+        {
+            NotebookSession *notebook = windows->notebook.get();
+            // Measured inside the mark: its words but the first and last letters, the middle
+            // of the line, where the view's own background is not.
+            const int from = numberEnd.position() + 1;
+            QRect words = textRect(from + 2, from + 10);
+            words.adjust(0, words.height() / 4, 0, -words.height() / 4);
+            for (const MarkKind colour :
+                 {MarkKind::Yellow, MarkKind::Green, MarkKind::Blue, MarkKind::Pink, MarkKind::Lilac}) {
+                view->setSelStart(from);
+                view->setSelLength(12);
+                notebook->setColour(colour);
+                view->setSelStart(from + 30);  // the mark seen without the selection over it
+                QColor ground;
+                const QImage image = view->viewport()->grab().toImage();
+                const qreal r = image.devicePixelRatio();
+                const double ratio = drawnContrast(image, QRect(words.topLeft() * r, words.size() * r), &ground);
+                QCOMPARE(ground, NotebookSession::colourOf(colour));
+                QVERIFY2(ratio >= Contrast::MinimumRatio,
+                         qPrintable(u"%1: %2"_qs.arg(markKindName(colour)).arg(ratio)));
+            }
+            view->setSelStart(from);
+            view->setSelLength(12);
+            notebook->clearColour();
+            QVERIFY(notebook->notebook().marks.isEmpty());
+            // The swatches of the notebook's window show the same shades.
+            const QImage swatch = windows->notebookWindow->colourFilter->itemIcon(1).pixmap(12, 12).toImage();
+            QCOMPARE(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2),
+                     NotebookSession::colourOf(MarkKind::Yellow));
         }
 
         // The selection, with the focus; then a find hit, shown while the find dialog is active.

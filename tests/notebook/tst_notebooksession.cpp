@@ -1,15 +1,18 @@
 // The notebook in the program: marks made by the keys on the caret's verse and on selected
 // words, drawn over the text without touching it and staying on their words across zoom,
 // reopening and find; the file saved, written at once, reopened at its place; the closing
-// question; damaged files and marks not found in the text; the window's keys and filters.
+// question; damaged files and marks not found in the text; the window's keys and filters;
+// the look and the reading font kept in the notebook.
 #include "BookNames.h"
 #include "Forms.h"
+#include "LookSwitcher.h"
 #include "ModalBoxes.h"
 #include "Notebook.h"
 #include "NotebookFile.h"
 #include "NotebookSession.h"
 #include "NotebookWindow.h"
 #include "ParallelLayout.h"
+#include "ReadingFontDialog.h"
 #include "RichView.h"
 #include "Startup.h"
 #include "TForm1.h"
@@ -446,6 +449,88 @@ private slots:
         QApplication::sendEvent(Form1, &drop);
         QTRY_COMPARE(session->filePath(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(session->notebook().marks.size(), 1);
+        fresh();
+    }
+
+    // The look and the reading font: written with the notebook, at once when changed, and
+    // brought back when it is opened. Values this program cannot use are not applied and
+    // stay in the file as they were, until the reader chooses anew.
+    void lookAndFontKeptInTheNotebook()
+    {
+        fresh();
+        LookSwitcher *looks = windows->looks.get();
+        RichView *r = Form1->r;
+        QString face;
+        for (const QString &candidate : {u"DejaVu Serif"_qs, u"DejaVu Sans"_qs, u"Liberation Serif"_qs})
+            if (ReadingFontDialog::hasCyrillic(candidate)) {
+                face = candidate;
+                break;
+            }
+        QVERIFY(!face.isEmpty());
+        const auto kept = [this](const QString &key) {
+            return Notebook::parse(readFile(savePath)).notebook.setting(key);
+        };
+        looks->setLook(Look::Sepia);
+        r->setReadingFont(face, 14);
+        savePath = dir.filePath(QStringLiteral("вид.tarvel"));
+        QVERIFY(session->save());
+        QCOMPARE(kept(u"вид"_qs), u"сепия"_qs);
+        QCOMPARE(kept(u"шрифт"_qs), face);
+        QCOMPARE(kept(u"размер шрифта"_qs), u"14"_qs);
+        looks->setLook(Look::Dark);
+        QCOMPARE(kept(u"вид"_qs), u"тёмное"_qs);
+        r->setReadingFont(QString(), 0);
+        QCOMPARE(kept(u"шрифт"_qs), QString(u""_qs));
+        QCOMPARE(kept(u"размер шрифта"_qs), QString(u""_qs));
+        r->setReadingFont(face, 16.5);
+        QCOMPARE(kept(u"размер шрифта"_qs), u"16.5"_qs);
+
+        // Another notebook and another look; this one opened again brings its own back.
+        session->newNotebook();
+        looks->setLook(Look::Light);
+        r->setReadingFont(QString(), 0);
+        QVERIFY(session->open(savePath));
+        QCOMPARE(looks->look(), Look::Dark);
+        QCOMPARE(r->readingFamily(), face);
+        QCOMPARE(r->readingPointSize(), 16.5);
+
+        // Values of no use here: the notebook opens as usual (no message, not read-only),
+        // the look and the font stay, and the file keeps the values.
+        const QByteArray odd = u"параметр\tвид=радужное\nпараметр\tшрифт=Нет Такого Шрифта\n"
+                               "параметр\tразмер шрифта=300\n"_qs.toUtf8();
+        savePath = dir.filePath(QStringLiteral("чудная.tarvel"));
+        {
+            QFile file(savePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Notebook::header().toUtf8() + "\n" + odd);
+        }
+        QVERIFY(session->open(savePath));
+        QVERIFY(!session->isReadOnly());
+        QCOMPARE(looks->look(), Look::Dark);
+        QCOMPARE(r->readingFamily(), face);
+        QCOMPARE(r->readingPointSize(), 16.5);
+        Form1->r->setSelStart(verse(john, 3, 16).start);
+        key(Qt::Key_D);
+        QCOMPARE(Notebook::parse(readFile(savePath)).notebook.marks.size(), 1);
+        QVERIFY(readFile(savePath).contains(odd));
+        looks->setLook(Look::Sepia);
+        QCOMPARE(kept(u"вид"_qs), u"сепия"_qs);
+        QCOMPARE(kept(u"шрифт"_qs), u"Нет Такого Шрифта"_qs);
+        // Sizes as a hand may write them; a blank name is the books' own face.
+        {
+            QFile file(savePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Notebook::header().toUtf8()
+                       + u"\nпараметр\tвид=Тёмное\nпараметр\tшрифт=\n"
+                         "параметр\tразмер шрифта=13,5\n"_qs.toUtf8());
+        }
+        QVERIFY(session->open(savePath));
+        QCOMPARE(looks->look(), Look::Dark);
+        QCOMPARE(r->readingFamily(), QString());
+        QCOMPARE(r->readingPointSize(), 13.5);
+
+        looks->setLook(Look::System);
+        r->setReadingFont(QString(), 0);
         fresh();
     }
 

@@ -1,10 +1,11 @@
 // Nothing is written without a save: a run that opens books, makes every kind of mark,
-// shows the notebook's window and opens and cancels the open and save dialogs (Qt's own
+// changes the look and the reading font, shows the notebook's window and opens and cancels the open and save dialogs (Qt's own
 // file dialog, which keeps a history in the settings unless kept from it), then closes
 // without saving, leaves its home, settings, data, cache and temporary folders as empty as
 // they were. The folders are the run's own, named through the environment before Qt starts.
 #include "BookNames.h"
 #include "Forms.h"
+#include "LookSwitcher.h"
 #include "ModalBoxes.h"
 #include "NotebookSession.h"
 #include "NotebookWindow.h"
@@ -71,6 +72,8 @@ private slots:
             };
             session->editNote();
             QCOMPARE(session->notebook().marks.size(), 3);
+            windows->looks->setLook(Look::Dark);
+            Form1->r->setReadingFont(QStringLiteral("DejaVu Serif"), 15);
             windows->notebookWindow->present();
 
             // The real dialogs, cancelled.

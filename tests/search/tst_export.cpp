@@ -1,8 +1,10 @@
-// Print and export: the text of a passage, a selection and the verses found, written as
-// PDF, HTML and ODT and read back (pdftotext, an XML reader, the ODT's content.xml): the
-// verses exact, in order, with their places; a cancel leaves no file; the window's
-// passage read as "Перейти к месту" reads it.
+// Print and export: the text of a passage, a selection, the verses found and the notebook's
+// marks, with or without the Church Slavonic text, written as PDF, HTML and ODT and read
+// back (pdftotext, an XML reader, the ODT's content.xml): the verses exact, in order, with
+// their places; a cancel leaves no file; the window's passage read as "Перейти к месту"
+// reads it, its sources offered while they have something to give.
 #include "BibleCorpus.h"
+#include "BookNames.h"
 #include "Catalogue.h"
 #include "ConcordanceModel.h"
 #include "ConcordanceWindow.h"
@@ -10,11 +12,15 @@
 #include "ExportWriter.h"
 #include "Forms.h"
 #include "GoToDialog.h"
+#include "Notebook.h"
+#include "NotebookSession.h"
 #include "Reference.h"
 #include "RichView.h"
+#include "SlavonicText.h"
 #include "Startup.h"
 #include "TForm1.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -59,6 +65,43 @@ QString verseLine(const ExportPart &part, bool numbers)
     return numbers ? QString::number(part.verse) + u'\u00a0' + part.text : part.text;
 }
 
+// Every line a file holds for the text, in order: headings, notes, verses and the Church
+// Slavonic text beneath a verse.
+QStringList linesOf(const ExportText &text, bool numbers)
+{
+    QStringList lines;
+    for (const ExportPart &part : text.parts) {
+        lines << (part.kind == ExportPart::Verse ? verseLine(part, numbers) : part.text);
+        if (!part.parallel.isEmpty())
+            lines << part.parallel;
+    }
+    return lines;
+}
+
+// A few marks of every kind, out of order, one of them not found in the text.
+QList<Mark> someMarks()
+{
+    const auto mark = [](const QString &place, MarkKind kind, const QString &note = {}) {
+        const Reference r = ParseReference(place).reference;
+        Mark m;
+        m.book = r.book;
+        m.chapterFrom = r.chapterFrom;
+        m.verseFrom = r.verseFrom;
+        m.chapterTo = r.chapterTo;
+        m.verseTo = r.verseTo;
+        m.kind = kind;
+        m.note = note;
+        return m;
+    };
+    Mark lost = mark(u"Ин 3:17"_qs, MarkKind::Note, u"из другого перевода"_qs);
+    lost.notFound = true;
+    Mark words = mark(u"Ин 3:18"_qs, MarkKind::Blue);
+    words.offsetFrom = 4;
+    words.offsetTo = 20;
+    return {mark(u"Ин 3:16–17"_qs, MarkKind::Note, u"Любовь Божия\nко всему миру"_qs), lost, words,
+            mark(u"Пс 22:1"_qs, MarkKind::Bookmark), mark(u"Быт 1:1"_qs, MarkKind::Yellow)};
+}
+
 QString squeezed(QString text)
 {
     text.replace(u'\u00a0', u' ');
@@ -66,8 +109,9 @@ QString squeezed(QString text)
     return text;
 }
 
-// The paragraphs of an XML text (HTML's <p>, ODT's <text:p>), each as one line of text.
-QStringList paragraphsOf(const QByteArray &xml, const QString &paragraph)
+// The paragraphs of an XML text (HTML's <p>, ODT's <text:p>, or any of `paragraphs`), each
+// as one line of text.
+QStringList paragraphsOf(const QByteArray &xml, const QStringList &paragraphs)
 {
     QStringList found;
     QXmlStreamReader reader(xml);
@@ -75,10 +119,10 @@ QStringList paragraphsOf(const QByteArray &xml, const QString &paragraph)
     int depth = 0;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.qualifiedName() == paragraph) {
+        if (reader.isStartElement() && paragraphs.contains(reader.qualifiedName())) {
             if (depth++ == 0)
                 current.clear();
-        } else if (reader.isEndElement() && reader.qualifiedName() == paragraph) {
+        } else if (reader.isEndElement() && paragraphs.contains(reader.qualifiedName())) {
             if (--depth == 0)
                 found << current;
         } else if (reader.isStartElement() && reader.qualifiedName() == u"text:s" && depth > 0) {
@@ -93,25 +137,22 @@ QStringList paragraphsOf(const QByteArray &xml, const QString &paragraph)
     return found;
 }
 
-// The verses' lines, which must stand in the file's paragraphs in order.
+// The text's lines, which must stand in the file's paragraphs in order.
 void expectVersesInOrder(const QStringList &paragraphs, const ExportText &text, bool numbers)
 {
-    QStringList verses;
+    QStringList lines;
     for (const QString &p : paragraphs) {
         QString line = p;
         line.replace(u'\u00a0', u' ');
-        verses << line.simplified();
+        lines << line.simplified();
     }
     int at = 0;
-    for (const ExportPart &part : text.parts) {
-        if (part.kind != ExportPart::Verse)
-            continue;
-        QString want = verseLine(part, numbers);
+    for (QString want : linesOf(text, numbers)) {
         want.replace(u'\u00a0', u' ');
         want = want.simplified();
-        while (at < verses.size() && verses[at] != want)
+        while (at < lines.size() && lines[at] != want)
             ++at;
-        QVERIFY2(at < verses.size(), qPrintable(u"Missing or out of order: "_qs + want));
+        QVERIFY2(at < lines.size(), qPrintable(u"Missing or out of order: "_qs + want));
         ++at;
     }
 }
@@ -227,29 +268,40 @@ private slots:
     void formats_data()
     {
         QTest::addColumn<int>("format");
-        QTest::addColumn<bool>("results");
+        QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("numbers");
         for (const auto &[name, format] :
              {std::pair{"pdf", Export::Format::Pdf}, std::pair{"html", Export::Format::Html},
               std::pair{"odt", Export::Format::Odt}}) {
-            QTest::addRow("%s passage", name) << int(format) << false << true;
-            QTest::addRow("%s passage without numbers", name) << int(format) << false << false;
-            QTest::addRow("%s found verses", name) << int(format) << true << true;
+            QTest::addRow("%s passage", name) << int(format) << u"passage"_qs << true;
+            QTest::addRow("%s passage without numbers", name) << int(format) << u"passage"_qs << false;
+            QTest::addRow("%s found verses", name) << int(format) << u"results"_qs << true;
+            QTest::addRow("%s notebook marks", name) << int(format) << u"marks"_qs << true;
+            QTest::addRow("%s with Church Slavonic", name) << int(format) << u"slavonic"_qs << true;
+            QTest::addRow("%s found verses with Church Slavonic", name)
+                << int(format) << u"slavonic results"_qs << true;
         }
     }
     void formats()
     {
         QFETCH(int, format);
-        QFETCH(bool, results);
+        QFETCH(QString, source);
         QFETCH(bool, numbers);
+        const bool results = source.endsWith(u"results");
         ExportText text;
         if (results) {
             const ConcordanceResult found = findVerses(corpus(), ConcordanceQuery::parse(u"свет"_qs), {});
             QVERIFY(found.verses.size() > 100);
             text = Export::results(corpus(), found, u"свет"_qs);
             QVERIFY(text.parts[0].text.startsWith(u"Найдено: "_qs));
+        } else if (source == u"marks") {
+            text = Export::marks(corpus(), someMarks(), u"Тетрадь «моя»"_qs);
         } else {
             text = passageOf(u"Быт 1:31–2:3"_qs);
+        }
+        if (source.startsWith(u"slavonic")) {
+            Export::addSlavonic(text);
+            QVERIFY(!text.parts.back().parallel.isEmpty());
         }
         const QString suffix = format == int(Export::Format::Pdf)    ? u"pdf"_qs
                                : format == int(Export::Format::Html) ? u"html"_qs
@@ -263,7 +315,7 @@ private slots:
         const QByteArray bytes = file.readAll();
 
         if (format == int(Export::Format::Html)) {
-            const QStringList paragraphs = paragraphsOf(bytes, u"p"_qs);
+            const QStringList paragraphs = paragraphsOf(bytes, {u"p"_qs, u"h2"_qs});
             expectVersesInOrder(paragraphs, text, numbers);
             QVERIFY(bytes.contains("<h1>" + text.title.toHtmlEscaped().toUtf8() + "</h1>"));
         } else if (format == int(Export::Format::Odt)) {
@@ -275,7 +327,7 @@ private slots:
             QVERIFY(p.waitForFinished(60000));
             const QByteArray xml = p.readAllStandardOutput();
             QVERIFY(!xml.isEmpty());
-            expectVersesInOrder(paragraphsOf(xml, u"text:p"_qs), text, numbers);
+            expectVersesInOrder(paragraphsOf(xml, {u"text:p"_qs}), text, numbers);
         } else {
             QVERIFY(bytes.startsWith("%PDF"));
             const QString pdftotext = tool("pdftotext");
@@ -286,15 +338,94 @@ private slots:
             const QString extracted = squeezed(QString::fromUtf8(p.readAllStandardOutput()));
             QVERIFY(extracted.startsWith(squeezed(text.title)));
             qsizetype at = 0;
-            for (const ExportPart &part : text.parts) {
-                if (part.kind != ExportPart::Verse)
-                    continue;
-                const QString want = squeezed(verseLine(part, numbers));
+            for (const QString &line : linesOf(text, numbers)) {
+                const QString want = squeezed(line);
                 const qsizetype found = extracted.indexOf(want, at);
                 QVERIFY2(found >= 0, qPrintable(u"Missing or out of order in the PDF: "_qs + want));
                 at = found + want.size();
             }
         }
+    }
+
+    // The notebook's marks: in the notebook's order, each under its place and kind, its
+    // verses whole and exact, a note's lines after them; those not in the text named last.
+    void marksWithTheirVersesAndNotes()
+    {
+        const ExportText text = Export::marks(corpus(), someMarks(), u"Тетрадь «моя»"_qs);
+        QCOMPARE(text.title, u"Тетрадь «моя»"_qs);
+        QStringList shape;
+        for (const ExportPart &part : text.parts) {
+            if (part.kind == ExportPart::Verse) {
+                int start = 0, end = 0;
+                QVERIFY(
+                    ReferencePositions({part.book, part.chapter, part.verse, part.chapter, part.verse}, start, end));
+                QCOMPARE(part.text, corpus().verseText(part.book, corpus().verseAt(part.book, start)).toString());
+                shape << u"%1 %2:%3"_qs.arg(ShortName(part.book)).arg(part.chapter).arg(part.verse);
+            } else {
+                shape << part.text;
+            }
+        }
+        QCOMPARE(shape, (QStringList{u"Быт 1:1 — жёлтый"_qs, u"Быт 1:1"_qs, u"Пс 22:1 — закладка"_qs, u"Пс 22:1"_qs,
+                                     u"Ин 3:16–17 — заметка"_qs, u"Ин 3:16"_qs, u"Ин 3:17"_qs, u"Любовь Божия"_qs,
+                                     u"ко всему миру"_qs, u"Ин 3:18 — голубой"_qs, u"Ин 3:18"_qs,
+                                     u"Не найдено в тексте: Ин 3:17 (заметка)"_qs}));
+    }
+
+    // The window offers the notebook's marks while it has some, and the Church Slavonic
+    // text while its column is shown; either chosen, the text carries it.
+    void windowOffersMarksAndTheSecondColumn()
+    {
+        ExportDialog *dialog = windows->exportDialog.get();
+        NotebookSession *session = windows->notebook.get();
+        QRadioButton *marks = nullptr;
+        for (QRadioButton *button : dialog->findChildren<QRadioButton *>())
+            if (button->text() == u"Пометки тетради")
+                marks = button;
+        QVERIFY(marks);
+        QVERIFY(session->notebook().marks.isEmpty());
+        dialog->present(ExportDialog::Passage);
+        QVERIFY(!marks->isEnabled());
+        QVERIFY(!dialog->slavonic->isEnabled());
+        dialog->close();
+
+        int start = 0, end = 0;
+        const Reference john = ParseReference(u"Ин 3:16"_qs).reference;
+        QVERIFY(ReferencePositions(john, start, end));
+        Form1->OpenPlace(john.book, start, start);
+        session->toggleBookmark();
+        QCOMPARE(session->notebook().marks.size(), 1);
+        dialog->present(ExportDialog::Passage);
+        QVERIFY(marks->isEnabled());
+        marks->setChecked(true);
+        QString error;
+        ExportText text = dialog->chosenText(error);
+        QCOMPARE(error, QString());
+        QCOMPARE(text.title, u"Пометки тетради"_qs);
+        QCOMPARE(text.verseCount(), 1);
+        QCOMPARE(text.parts[1].verse, 16);
+        QVERIFY(text.parts[1].parallel.isEmpty());
+        dialog->close();
+
+        // The second column shown: each verse with its Church Slavonic text, unless unticked.
+        Form1->N5Click(nullptr);
+        QTRY_VERIFY(Form1->r->parallelLayout());
+        dialog->present(ExportDialog::Passage);
+        QVERIFY(dialog->slavonic->isEnabled());
+        QVERIFY(dialog->slavonic->isChecked());
+        marks->setChecked(true);
+        text = dialog->chosenText(error);
+        const SlavonicText &slavonic = SlavonicText::forBook(john.book);
+        const QString expected = slavonic.verseText(slavonic.map().find(3, 16)).trimmed().toString();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(text.parts[1].parallel, expected);
+        dialog->slavonic->setChecked(false);
+        QVERIFY(dialog->chosenText(error).parts[1].parallel.isEmpty());
+        dialog->slavonic->setChecked(true);
+        dialog->close();
+        Form1->N5Click(nullptr);
+        QTRY_VERIFY(!Form1->r->parallelLayout());
+        session->toggleBookmark();
+        QVERIFY(session->notebook().marks.isEmpty());
     }
 
     // A cancelled export leaves no file, and a file that was there stays as it was.
@@ -491,7 +622,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished, QString(), 60000);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList paragraphs = paragraphsOf(file.readAll(), u"p"_qs);
+        const QStringList paragraphs = paragraphsOf(file.readAll(), {u"p"_qs});
         QCOMPARE(paragraphs.value(0), concordance->summary->text().section(u" ("_qs, 0, 0));
         QVERIFY(paragraphs.value(1).startsWith(u"Быт — "_qs));
         QCOMPARE(paragraphs.size(), 2 + int(concordance->model->result().verses.size()));
