@@ -280,9 +280,14 @@ int main(int argc, char **argv)
             const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
             if (!line.isEmpty() && !line.contains(u'/'))
                 bare.insert(word);
-            // Every infinitive: the irregular verbs' rules below pick theirs.
+            // Every infinitive: the irregular verbs' rules below pick theirs. An entry whose
+            // affix flags are a noun's alone is a noun (сеть, радость), not an infinitive.
+            const QString flags = line.section(u'/', 1);
+            const bool verbal = flags.isEmpty() || std::any_of(flags.begin(), flags.end(), [](QChar c) {
+                return QStringView(u"BDLMPQRTUVWY").contains(c);
+            });
             for (const char16_t *ending : {u"ть", u"ти", u"чь", u"ться", u"тись", u"чься"})
-                if (line.section(u'/', 0, 0).endsWith(QStringView(ending)))
+                if (verbal && line.section(u'/', 0, 0).endsWith(QStringView(ending)))
                     infinitives.insert(word);
         }
     }
@@ -463,14 +468,24 @@ int main(int argc, char **argv)
         u"свой своя свое свои своего своей своему своим свою своею своими своих",
         u"наш наша наше наши нашего нашей нашему нашим нашу нашею нашими наших",
         u"ваш ваша ваше ваши вашего вашей вашему вашим вашу вашею вашими ваших",
-        u"быть был была было были буду будешь будет будем будете будут будь будьте будучи бывши",
+        // есть and суть are other words as well (to eat, the essence): found by быть's forms,
+        // they do not bring them (a search for есть would bring 8,000 verses of был, будет).
+        u"быть был была было были буду будешь будет будем будете будут будь будьте будучи бывши ~есть ~суть",
+        u"есть ем ешь ест едим едите едят ел ела ело ели ешьте евши едя",
     };
+    std::map<QByteArray, std::vector<QByteArray>> listedIn;  // groups a word is found by only
     for (const char16_t *row : Pronominal) {
         const QStringList forms = QString::fromUtf16(row).split(u' ');
         const QByteArray lemma = f(reinterpret_cast<const char16_t *>(forms.front().utf16()));
-        for (const QString &form : forms)
-            if (isWord(TextFold::fold(form).bytes))
-                addGroup(TextFold::fold(form).bytes, "h:" + lemma);
+        for (const QString &form : forms) {
+            const QByteArray folded = TextFold::fold(QStringView(form).sliced(form.startsWith(u'~') ? 1 : 0)).bytes;
+            if (!isWord(folded))
+                continue;
+            if (form.startsWith(u'~'))
+                listedIn[folded].push_back("h:" + lemma);
+            else
+                addGroup(folded, "h:" + lemma);
+        }
         addGroup(lemma, "h:" + lemma);
     }
 
@@ -485,18 +500,60 @@ int main(int argc, char **argv)
             infinitives.insert(w);
     }
     std::set<QByteArray> irregular;  // the infinitives joined so, for the table
+    // Each form with its reflexive one (подниму, поднимусь; береги, берегись).
     const auto joinForms = [&](const QByteArray &lemma, const QByteArray &head,
                                std::initializer_list<const char16_t *> endings) {
         for (const char16_t *ending : endings) {
             const QByteArray form = head + f(ending);
-            if (isWord(form)) {
-                addGroup(form, "h:" + lemma);
-                addGroup(lemma, "h:" + lemma);
-                irregular.insert(lemma);
+            const QByteArray reflexive = form + (!form.isEmpty() && isVowel(form.back()) ? f(u"сь") : f(u"ся"));
+            for (const QByteArray &each : {form, reflexive}) {
+                if (isWord(each)) {
+                    addGroup(each, "h:" + lemma);
+                    addGroup(lemma, "h:" + lemma);
+                    irregular.insert(lemma);
+                }
             }
         }
     };
+    // A past form or gerund the dictionary lacks, from a vowel and -л: its infinitive (сокрыл:
+    // сокрыть), so that the rules below reach its other forms.
+    const auto lemmaLess = [&](const QByteArray &w) {
+        const auto at = lemmasOf.find(w);
+        return at == lemmasOf.end() || at->second.empty();
+    };
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (capital || !isRussian(w) || w.size() < 5 || !lemmaLess(w))
+            continue;
+        for (const char16_t *ending : {u"л", u"ла", u"ли", u"ло"})
+            if (w.endsWith(f(ending)) && isVowel(w[w.size() - f(ending).size() - 1])
+                && w[w.size() - f(ending).size() - 1] != f(u"ь")[0])
+                infinitives.insert(w.chopped(f(ending).size()) + f(u"ть"));
+    }
     for (const QByteArray &lemma : infinitives) {
+        // The past forms and gerunds of the infinitive's stem that the dictionary lacks
+        // (сокрыл, видев, пив): not -ереть's (умер), which has its rule.
+        const auto joinLemmaLess = [&](const QByteArray &head, std::initializer_list<const char16_t *> endings) {
+            for (const char16_t *ending : endings)
+                if (const QByteArray form = head + f(ending); isWord(form) && lemmaLess(form)) {
+                    addGroup(form, "h:" + lemma);
+                    addGroup(lemma, "h:" + lemma);
+                    irregular.insert(lemma);
+                }
+        };
+        if (lemma.endsWith(f(u"ться")) && !lemma.endsWith(f(u"ереться")))
+            joinLemmaLess(lemma.chopped(4), {u"лся", u"лась", u"лось", u"лись", u"вшись"});
+        else if (lemma.endsWith(f(u"ть")) && !lemma.endsWith(f(u"ереть")) && isVowel(lemma[lemma.size() - 3]))
+            joinLemmaLess(lemma.chopped(2), {u"л", u"ла", u"ло", u"ли", u"в", u"вши"});
+        // пить, бить, лить, вить, шить and their prefixed verbs (пьют): пей, пейте, пив.
+        if (lemma.endsWith(f(u"ить")) && lemma.size() >= 4 && f(u"пблвш").contains(lemma[lemma.size() - 4])) {
+            const QByteArray head = lemma.chopped(3);
+            const QString third = QString::fromUtf8(TextFold::toUtf8(head + f(u"ьют")));
+            for (const std::string &l : dictionary.stem(third.toStdString()))
+                if (TextFold::fold(QString::fromStdString(l)).bytes == lemma)
+                    joinForms(lemma, head, {u"ей", u"ейте", u"ив", u"ивши", u"ью", u"ьешь", u"ьет", u"ьем", u"ьете",
+                                            u"ьют"});
+        }
         if (lemma.endsWith(f(u"йти")) || lemma == f(u"идти")) {
             const QByteArray head = lemma == f(u"идти") ? QByteArray() : lemma.chopped(3);
             // прийти: приду; идти: иду.
@@ -504,7 +561,10 @@ int main(int argc, char **argv)
                                   : head.endsWith(f(u"и")) ? head + f(u"д")
                                                            : head + f(u"йд");
             joinForms(lemma, head, {u"шел", u"шла", u"шло", u"шли"});
-            joinForms(lemma, go, {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+            joinForms(lemma, go, {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите", u"я"});
+            // прийти is written придти as well.
+            if (head.endsWith(f(u"и")))
+                joinForms(lemma, head, {u"дти"});
         } else if (lemma.endsWith(f(u"ереть")) && lemma.size() > 5) {
             const QByteArray head = lemma.chopped(5);
             joinForms(lemma, head + f(u"р"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
@@ -572,6 +632,100 @@ int main(int argc, char **argv)
                 joinForms(lemma, head + f(u"е") + f(back), {u"у", u"ут", u"и", u"ите", u"ла", u"ло", u"ли"});
                 joinForms(lemma, head + f(u"е") + f(front), {u"ешь", u"ет", u"ем", u"ете"});
             }
+        }
+    }
+
+    // The imperatives and present gerunds the dictionary lists one by one (стань, выскажи,
+    // берегись, видя): the verb of the third person plural of their stem (станут, выскажут,
+    // берегут, видят).
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (capital || !isRussian(w) || w.size() < 3 || !lemmaLess(w))
+            continue;
+        const bool reflexive = w.endsWith(f(u"сь")) || w.endsWith(f(u"ся"));
+        const QByteArray core = reflexive ? w.chopped(2) : w;
+        std::vector<QByteArray> bases;
+        for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"ь", u"й", u"я", u"а"})
+            if (core.endsWith(f(ending)) && core.size() > f(ending).size() + 1) {
+                bases.push_back(core.chopped(f(ending).size()));
+                break;
+            }
+        for (const QByteArray &base : bases) {
+            for (const char16_t *third : {u"ут", u"ют", u"ат", u"ят"}) {
+                const QString plural = QString::fromUtf8(TextFold::toUtf8(base + f(third)));
+                for (const std::string &l : dictionary.stem(plural.toStdString())) {
+                    const QByteArray lemma = TextFold::fold(QString::fromStdString(l).toLower()).bytes;
+                    if (infinitives.count(lemma) && !bare.count(lemma) && lemmaClass(lemma) == "v") {
+                        addGroup(w, "h:" + lemma);
+                        irregular.insert(lemma);
+                    }
+                }
+            }
+        }
+    }
+
+    // An adjective's short forms and comparatives, where the dictionary lists them one by
+    // one or as another word's of the same root (зол, зла, зло: злой; долго: долгий; больше,
+    // побольше: большой; чище: чистый): the short forms of its stem, with a fleeting vowel
+    // before the last consonant (зол, долог, силен), and the comparatives in -ее, -ей, and in
+    // -е after the stem's last consonant changed (сух: суше; чист: чище; дорог: дороже).
+    std::set<QByteArray> adjectives;
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            if (lemmaClass(lemma) == "a")
+                adjectives.insert(lemma);
+    for (const QByteArray &lemma : adjectives) {
+        const QByteArray stem = lemma.chopped(2);
+        if (stem.size() < 2)
+            continue;
+        const auto ofRoot = [&](const QByteArray &form) {
+            const auto at = lemmasOf.find(form);
+            if (at == lemmasOf.end() || at->second.empty())
+                return true;
+            return std::all_of(at->second.begin(), at->second.end(), [&](const QByteArray &other) {
+                return other.startsWith(stem) && lemmaClass(other) != "v";
+            });
+        };
+        const auto join = [&](const QByteArray &form, bool anyRoot) {
+            if (isWord(form) && (anyRoot ? ofRoot(form) : lemmaLess(form)) && form != lemma) {
+                addGroup(form, "h:" + lemma);
+                addGroup(lemma, "h:" + lemma);
+            }
+        };
+        // Two short forms at least, as one alone may be another word (лев is not левый's).
+        std::vector<QByteArray> shortForms;
+        for (const char16_t *ending : {u"", u"а", u"о", u"ы", u"и"})
+            shortForms.push_back(stem + f(ending));
+        const char last = stem.back(), before = stem[stem.size() - 2];
+        if (!isVowel(last) && !isVowel(before) && last != f(u"й")[0]) {
+            const QByteArray head = before == f(u"ь")[0] ? stem.chopped(2) : stem.chopped(1);
+            for (const char16_t *vowel : {u"е", u"о"})
+                shortForms.push_back(head + f(vowel) + last);
+        }
+        if (std::count_if(shortForms.begin(), shortForms.end(),
+                          [&](const QByteArray &form) { return isWord(form) && ofRoot(form); })
+            >= 2)
+            for (const QByteArray &form : shortForms)
+                join(form, true);
+        std::vector<QByteArray> comparatives = {stem + f(u"ее"), stem + f(u"ей")};
+        if (f(u"жшчщ").contains(last))
+            comparatives.push_back(stem + f(u"е"));
+        QByteArray root = stem;
+        for (const char16_t *suffix : {u"ок", u"ек", u"к"})
+            if (root.endsWith(f(suffix)) && root.size() > f(suffix).size() + 2) {
+                root.chop(f(suffix).size());
+                break;
+            }
+        for (const auto &[from, to] : {std::pair{u"ст", u"щ"}, std::pair{u"ск", u"щ"}, std::pair{u"г", u"ж"},
+                                       std::pair{u"д", u"ж"}, std::pair{u"з", u"ж"}, std::pair{u"к", u"ч"},
+                                       std::pair{u"т", u"ч"}, std::pair{u"х", u"ш"}, std::pair{u"с", u"ш"}})
+            if (root.endsWith(f(from))) {
+                comparatives.push_back(root.chopped(f(from).size()) + f(to) + f(u"е"));
+                break;
+            }
+        for (const QByteArray &comparative : comparatives) {
+            join(comparative, false);
+            join(f(u"по") + comparative, false);
         }
     }
 
@@ -655,6 +809,16 @@ int main(int argc, char **argv)
                 groups.push_back(group);
     }
 
+    for (const QString &shown : qEnvironmentVariable("TARVEL_WORDFORMS_SHOW").split(u' ', Qt::SkipEmptyParts)) {
+        const QByteArray w = TextFold::fold(shown).bytes;
+        QByteArray line = TextFold::toUtf8(w) + " [" + TextFold::toUtf8(stemOf[w]) + "] lemmas:";
+        for (const QByteArray &l : lemmasOf[w])
+            line += ' ' + TextFold::toUtf8(l);
+        line += " groups:";
+        for (const QByteArray &g : groupsOf[w])
+            line += ' ' + TextFold::toUtf8(g);
+        std::fprintf(stderr, "%s\n", line.constData());
+    }
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
@@ -667,6 +831,34 @@ int main(int argc, char **argv)
     for (const QByteArray &lemma : lemmaWords)
         if (!isWord(lemma) && isRussian(lemma))
             entries.push_back({lemma, groupsOf[lemma]});
+    for (WordForms::Entry &entry : entries)
+        if (const auto listed = listedIn.find(entry.word); listed != listedIn.end())
+            entry.listedIn = listed->second;
+    // A verb's reflexive infinitive, or the plain one of a reflexive verb, where neither the
+    // text nor the dictionary has it, finds the verb (хулиться: хулить); and an adjective the
+    // dictionary lacks is found by its dictionary form (идоложертвенный: идоложертвенного).
+    std::set<QByteArray> made;
+    for (const QByteArray &lemma : lemmaWords) {
+        if (!infinitives.count(lemma) || !isRussian(lemma))
+            continue;
+        const bool reflexive = lemma.endsWith(f(u"ся")) || lemma.endsWith(f(u"сь"));
+        const QByteArray other =
+            reflexive ? lemma.chopped(2) : lemma + (lemma.endsWith(f(u"ти")) ? f(u"сь") : f(u"ся"));
+        if (!isWord(other) && !lemmaWords.count(other) && !infinitives.count(other) && made.insert(other).second)
+            entries.push_back({other, groupsOf[lemma]});
+    }
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (capital || !isRussian(w) || !lemmaLess(w) || !stemOf.count(w) || wordClass(w, stemOf[w]) != "/a")
+            continue;
+        const QByteArray ending = w.sliced(stemOf[w].size());
+        const QByteArray lemma = stemOf[w] + (f(u"иеяю").contains(ending[0]) ? f(u"ий") : f(u"ый"));
+        if (isWord(lemma) || lemmaWords.count(lemma) || !made.insert(lemma).second)
+            continue;
+        const auto groups = groupsOf.find(w);
+        if (groups != groupsOf.end())
+            entries.push_back({lemma, groups->second});
+    }
     // A word neither in the text nor a lemma is looked up by its Snowball stem: the
     // commonest noun paradigm of that stem's words, or the stem's own group.
     for (const QByteArray &s : stems) {
