@@ -241,16 +241,17 @@ void FormsOracleTest::againstTheOracle()
             if (std::find(truthForms->begin(), truthForms->end(), form) == truthForms->end()
                 && words.verses.count(form.toByteArray().toStdString()))
                 extra << utf(form);
-        worst.push_back({std::min(recall, precision) - (same ? 0 : 0.001),
-                         QStringLiteral("%1 %2: recall %3, precision %4%5 (%8 of %9 verses, %10 found); missing: %6; extra: %7")
-                             .arg(kind, lemma)
-                             .arg(recall, 0, 'f', 3)
-                             .arg(precision, 0, 'f', 3)
-                             .arg(same ? QString() : QStringLiteral(", other verses for «%1»").arg(differs))
-                             .arg(missing.mid(0, 8).join(u' '), extra.mid(0, 8).join(u' '))
-                             .arg(right)
-                             .arg(truth.size())
-                             .arg(verses.size())});
+        worst.push_back(
+            {std::min(recall, precision) - (same ? 0 : 0.001),
+             QStringLiteral("%1 %2: recall %3, precision %4%5 (%8 of %9 verses, %10 found); missing: %6; extra: %7")
+                 .arg(kind, lemma)
+                 .arg(recall, 0, 'f', 3)
+                 .arg(precision, 0, 'f', 3)
+                 .arg(same ? QString() : QStringLiteral(", other verses for «%1»").arg(differs))
+                 .arg(missing.mid(0, 8).join(u' '), extra.mid(0, 8).join(u' '))
+                 .arg(right)
+                 .arg(truth.size())
+                 .arg(verses.size())});
     }
     std::sort(worst.begin(), worst.end(), [](const Worst &a, const Worst &b) { return a.score < b.score; });
     QStringList failed;

@@ -35,15 +35,23 @@
 // of their own; gerunds and comparatives are forms of their verb and adjective, as the
 // dictionary has them. What it gets wrong
 // (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
-// homonyms of one class, stem and ending stay together (вера and вереи, лев and левит,
-// ложь and ложе); forms whose stem alternates beyond the rules (льва, лжи), the verbs the
-// dictionary lacks (сокрыть, произрастить), and some short forms (долга, зол) are missed; a
-// word and its forms find the same verses for 60-90 % of the words only, as each form
+// homonyms of one class, stem and ending stay together (рва: ров, рев); the verbs the
+// dictionary lacks and whose infinitive rules do not reach (произрастить) are missed; a
+// word and its forms find the same verses for 70-90 % of the words only, as each form
 // brings the families of every lemma it may have.
+// Beyond the dictionary's paradigms, by rule: the imperatives and present gerunds it lists
+// one by one, by the verb of their third person plural (стань: станут; видя: видят); the past
+// forms it lacks, by their infinitive (сокрыл, сокрыть); a verb's reflexive infinitive, where
+// neither the text nor the dictionary has it, as a word of the table; an adjective's short
+// forms and comparatives (зол, зла: злой; больше: большой; чище: чистый), and the dictionary
+// form of an adjective it lacks; the nouns of one syllable whose fleeting vowel the stemmer
+// cannot see (льва, львы: лев; лжи: ложь); a word the dictionary lacks joins a noun of its
+// stem only with an ending that noun has (вереи, верей are not вера's). есть and суть are
+// found by быть but do not bring быть's forms (WordForms::Entry::listedIn).
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
+#include "SameBytes.h"
 #include "TextFold.h"
 #include "WordForms.h"
-#include "SameBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -284,8 +292,8 @@ int main(int argc, char **argv)
             // affix flags are a noun's alone is a noun (сеть, радость), not an infinitive.
             const QString flags = line.section(u'/', 1);
             const bool verbal = flags.isEmpty() || std::any_of(flags.begin(), flags.end(), [](QChar c) {
-                return QStringView(u"BDLMPQRTUVWY").contains(c);
-            });
+                                    return QStringView(u"BDLMPQRTUVWY").contains(c);
+                                });
             for (const char16_t *ending : {u"ть", u"ти", u"чь", u"ться", u"тись", u"чься"})
                 if (verbal && line.section(u'/', 0, 0).endsWith(QStringView(ending)))
                     infinitives.insert(word);
@@ -380,7 +388,15 @@ int main(int argc, char **argv)
             if (c == "v")
                 continue;
             if (c != "np") {
-                addGroup(word, stemKey(word) + '/' + c);
+                // Not where the lemma goes on past the stem with a verb's ending (левит is
+                // not of лев's stem).
+                const QByteArray rest = lemma.startsWith(stemOf[word]) ? lemma.sliced(stemOf[word].size())
+                                                                       : QByteArray();
+                bool verbLike = false;
+                for (const char16_t *v : {u"ит", u"ыт", u"ет", u"ат", u"ят", u"ут", u"ют", u"ил", u"ыл", u"ла", u"ли"})
+                    verbLike = verbLike || rest == f(v);
+                if (!verbLike)
+                    addGroup(word, stemKey(word) + '/' + c);
                 continue;
             }
             // Not of the nouns in -ия: братья is брат's, not братия's.
@@ -397,6 +413,13 @@ int main(int argc, char **argv)
                 addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
         }
     }
+    std::map<QByteArray, std::set<QByteArray>> endingsOf;  // stem/class -> the known words' endings
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(word.sliced(stemOf[word].size()));
+    std::set<QByteArray> oldEndings;
+    for (const char16_t *ending : {u"ию", u"ью", u"ею", u"ою", u"ия", u"ыя", u"ии", u"ие", u"ое", u"аго", u"яго"})
+        oldEndings.insert(f(ending));
     for (const auto &[word, lemmas] : lemmasOf) {
         if (!lemmas.empty())
             continue;
@@ -443,10 +466,16 @@ int main(int argc, char **argv)
             continue;
         }
         // A noun's ending in -и and a vowel goes with the nouns in -ия, -ие alone, any other
-        // with the other nouns (имени: имя, not имение).
+        // with the other nouns (имени: имя, not имение); and only with an ending the known
+        // words of that class have, or an old one (вереи, верей are not вера's; любовию is
+        // любовь's).
         bool joined = false;
+        const QByteArray own = word.sliced(stemOf[word].size());
         for (const QByteArray &fine : known->second) {
             if (c == "n" && (fine == "ni") != (ending == "/i"))
+                continue;
+            const auto seen = endingsOf.find(stemKey(word) + '/' + fine);
+            if (c == "n" && seen != endingsOf.end() && !own.isEmpty() && !seen->second.count(own) && !oldEndings.count(own))
                 continue;
             addGroup(word, stemKey(word) + '/' + fine);
             joined = true;
@@ -551,8 +580,8 @@ int main(int argc, char **argv)
             const QString third = QString::fromUtf8(TextFold::toUtf8(head + f(u"ьют")));
             for (const std::string &l : dictionary.stem(third.toStdString()))
                 if (TextFold::fold(QString::fromStdString(l)).bytes == lemma)
-                    joinForms(lemma, head, {u"ей", u"ейте", u"ив", u"ивши", u"ью", u"ьешь", u"ьет", u"ьем", u"ьете",
-                                            u"ьют"});
+                    joinForms(lemma, head,
+                              {u"ей", u"ейте", u"ив", u"ивши", u"ью", u"ьешь", u"ьет", u"ьем", u"ьете", u"ьют"});
         }
         if (lemma.endsWith(f(u"йти")) || lemma == f(u"идти")) {
             const QByteArray head = lemma == f(u"идти") ? QByteArray() : lemma.chopped(3);
@@ -635,6 +664,50 @@ int main(int argc, char **argv)
         }
     }
 
+    // The nouns of one syllable with a fleeting vowel, whose other forms have no vowel before
+    // the ending and which the dictionary lists one by one: лев, льва, львы; ложь, лжи; пес, пса.
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        const auto own = lemmasOf.find(w);
+        if (capital || !isRussian(w) || own == lemmasOf.end()
+            || !std::all_of(own->second.begin(), own->second.end(),
+                            [&](const QByteArray &l) { return l == w && lemmaClass(l) == "np"; }))
+            continue;
+        for (const char16_t *ending : {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"и", u"ей", u"ью",
+                                       u"ю", u"я", u"ем", u"ям", u"ями", u"ях"}) {
+            const QByteArray end = f(ending);
+            if (!w.endsWith(end) || w.size() - end.size() < 2)
+                continue;
+            const QByteArray body = w.chopped(end.size());
+            if (std::any_of(body.begin(), body.end(), [&](char ch) { return isVowel(ch) && ch != f(u"ь")[0]; }))
+                continue;
+            const bool hushing = f(u"жшчщ").contains(body.back());
+            const bool soft = f(u"ияюе").contains(end[0]) && end != f(u"е") && end != f(u"ем");
+            const QByteArray head = body.size() > 2 && body[body.size() - 2] == f(u"ь")[0] ? body.chopped(2)
+                                                                                           : body.chopped(1);
+            // After a soft sign the vowel is е (льва: лев, льда: лед), else е or о (пса, сна).
+            const bool softSign = head.size() + 1 < body.size();
+            for (const char16_t *vowel : {u"е", u"о"}) {
+                if (softSign && vowel[0] == u'о')
+                    continue;
+                const QByteArray noun = head + f(vowel) + body.back() + (soft || hushing ? f(u"ь") : QByteArray());
+                const QByteArray hard = head + f(vowel) + body.back();
+                for (const QByteArray &candidate : {noun, hard}) {
+                    if (!(soft || hushing) && candidate != hard)
+                        continue;
+                    if (candidate.size() < 3 || !isWord(candidate) || !lemmasOf.count(candidate))
+                        continue;
+                    const std::vector<QByteArray> &of = lemmasOf[candidate];
+                    if ((of.empty() || std::find(of.begin(), of.end(), candidate) != of.end())
+                        && lemmaClass(candidate) != "a") {
+                        addGroup(w, "h:" + candidate);
+                        addGroup(candidate, "h:" + candidate);
+                    }
+                }
+            }
+        }
+    }
+
     // The imperatives and present gerunds the dictionary lists one by one (стань, выскажи,
     // берегись, видя): the verb of the third person plural of their stem (станут, выскажут,
     // берегут, видят).
@@ -682,9 +755,9 @@ int main(int argc, char **argv)
             const auto at = lemmasOf.find(form);
             if (at == lemmasOf.end() || at->second.empty())
                 return true;
-            return std::all_of(at->second.begin(), at->second.end(), [&](const QByteArray &other) {
-                return other.startsWith(stem) && lemmaClass(other) != "v";
-            });
+            // The noun made of the adjective's neuter (зло, добро) shares its forms.
+            return std::all_of(at->second.begin(), at->second.end(),
+                               [&](const QByteArray &other) { return other == stem + f(u"о"); });
         };
         const auto join = [&](const QByteArray &form, bool anyRoot) {
             if (isWord(form) && (anyRoot ? ofRoot(form) : lemmaLess(form)) && form != lemma) {
@@ -694,9 +767,9 @@ int main(int argc, char **argv)
         };
         // Two short forms at least, as one alone may be another word (лев is not левый's).
         std::vector<QByteArray> shortForms;
-        for (const char16_t *ending : {u"", u"а", u"о", u"ы", u"и"})
-            shortForms.push_back(stem + f(ending));
         const char last = stem.back(), before = stem[stem.size() - 2];
+        for (const char16_t *ending : {u"", u"а", u"о", f(u"гкхжшчщ").contains(last) ? u"и" : u"ы"})
+            shortForms.push_back(stem + f(ending));
         if (!isVowel(last) && !isVowel(before) && last != f(u"й")[0]) {
             const QByteArray head = before == f(u"ь")[0] ? stem.chopped(2) : stem.chopped(1);
             for (const char16_t *vowel : {u"е", u"о"})
@@ -809,16 +882,6 @@ int main(int argc, char **argv)
                 groups.push_back(group);
     }
 
-    for (const QString &shown : qEnvironmentVariable("TARVEL_WORDFORMS_SHOW").split(u' ', Qt::SkipEmptyParts)) {
-        const QByteArray w = TextFold::fold(shown).bytes;
-        QByteArray line = TextFold::toUtf8(w) + " [" + TextFold::toUtf8(stemOf[w]) + "] lemmas:";
-        for (const QByteArray &l : lemmasOf[w])
-            line += ' ' + TextFold::toUtf8(l);
-        line += " groups:";
-        for (const QByteArray &g : groupsOf[w])
-            line += ' ' + TextFold::toUtf8(g);
-        std::fprintf(stderr, "%s\n", line.constData());
-    }
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
@@ -842,8 +905,8 @@ int main(int argc, char **argv)
         if (!infinitives.count(lemma) || !isRussian(lemma))
             continue;
         const bool reflexive = lemma.endsWith(f(u"ся")) || lemma.endsWith(f(u"сь"));
-        const QByteArray other =
-            reflexive ? lemma.chopped(2) : lemma + (lemma.endsWith(f(u"ти")) ? f(u"сь") : f(u"ся"));
+        const QByteArray other = reflexive ? lemma.chopped(2)
+                                           : lemma + (lemma.endsWith(f(u"ти")) ? f(u"сь") : f(u"ся"));
         if (!isWord(other) && !lemmaWords.count(other) && !infinitives.count(other) && made.insert(other).second)
             entries.push_back({other, groupsOf[lemma]});
     }
