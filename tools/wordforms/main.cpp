@@ -475,7 +475,8 @@ int main(int argc, char **argv)
             if (c == "n" && (fine == "ni") != (ending == "/i"))
                 continue;
             const auto seen = endingsOf.find(stemKey(word) + '/' + fine);
-            if (c == "n" && seen != endingsOf.end() && !own.isEmpty() && !seen->second.count(own) && !oldEndings.count(own))
+            if (c == "n" && seen != endingsOf.end() && (own.size() >= 2 || own == f(u"ь")) && !seen->second.count(own)
+                && !oldEndings.count(own))
                 continue;
             addGroup(word, stemKey(word) + '/' + fine);
             joined = true;
