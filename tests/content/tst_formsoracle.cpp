@@ -220,7 +220,18 @@ void FormsOracleTest::againstTheOracle()
             table.formsOf(form, other);
             if (unite(words, other) != verses) {
                 same = false;
-                differs = utf(form);
+                // What that form brings that the lemma does not, and what it lacks.
+                QStringList more, less;
+                for (const QByteArrayView w : other)
+                    if (words.verses.count(w.toByteArray().toStdString())
+                        && std::find(found.begin(), found.end(), w) == found.end())
+                        more << utf(w);
+                for (const QByteArrayView w : found)
+                    if (words.verses.count(w.toByteArray().toStdString())
+                        && std::find(other.begin(), other.end(), w) == other.end())
+                        less << utf(w);
+                differs = QStringLiteral("%1» bringing %2, lacking %3")
+                              .arg(utf(form), more.mid(0, 6).join(u' '), less.mid(0, 6).join(u' '));
                 break;
             }
         }
@@ -247,7 +258,7 @@ void FormsOracleTest::againstTheOracle()
                  .arg(kind, lemma)
                  .arg(recall, 0, 'f', 3)
                  .arg(precision, 0, 'f', 3)
-                 .arg(same ? QString() : QStringLiteral(", other verses for «%1»").arg(differs))
+                 .arg(same ? QString() : QStringLiteral(", other verses for «%1").arg(differs))
                  .arg(missing.mid(0, 8).join(u' '), extra.mid(0, 8).join(u' '))
                  .arg(right)
                  .arg(truth.size())

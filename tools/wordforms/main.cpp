@@ -666,10 +666,17 @@ int main(int argc, char **argv)
     }
 
     // The nouns of one syllable with a fleeting vowel, whose other forms have no vowel before
-    // the ending and which the dictionary lists one by one: лев, льва, львы; ложь, лжи; пес, пса.
+    // the ending and which the dictionary lists one by one: лев, льва, львы; ложь, лжи; пес, пса;
+    // where two such forms at least lead to the noun (где is not of год, nor вне of вон).
+    std::map<QByteArray, std::set<QByteArray>> fleeting;  // noun -> its forms so found
     for (const auto &[word, capital] : words) {
         const QByteArray w(word.data(), qsizetype(word.size()));
         const auto own = lemmasOf.find(w);
+        const auto placed = groupsOf.find(w);
+        if (placed != groupsOf.end()
+            && std::any_of(placed->second.begin(), placed->second.end(),
+                           [&](const QByteArray &group) { return group.startsWith("h:") && group != "h:" + w; }))
+            continue;
         if (capital || !isRussian(w) || own == lemmasOf.end()
             || !std::all_of(own->second.begin(), own->second.end(),
                             [&](const QByteArray &l) { return l == w && lemmaClass(l) == "np"; }))
@@ -694,19 +701,25 @@ int main(int argc, char **argv)
                 const QByteArray noun = head + f(vowel) + body.back() + (soft || hushing ? f(u"ь") : QByteArray());
                 const QByteArray hard = head + f(vowel) + body.back();
                 for (const QByteArray &candidate : {noun, hard}) {
-                    if (!(soft || hushing) && candidate != hard)
+                    if (!hushing && (candidate == hard) == soft)
                         continue;
                     if (candidate.size() < 3 || !isWord(candidate) || !lemmasOf.count(candidate))
                         continue;
                     const std::vector<QByteArray> &of = lemmasOf[candidate];
-                    if ((of.empty() || std::find(of.begin(), of.end(), candidate) != of.end())
+                    if ((bare.count(candidate) || std::find(of.begin(), of.end(), candidate) != of.end())
                         && lemmaClass(candidate) != "a") {
-                        addGroup(w, "h:" + candidate);
-                        addGroup(candidate, "h:" + candidate);
+                        fleeting[candidate].insert(w);
                     }
                 }
             }
         }
+    }
+    for (const auto &[noun, forms] : fleeting) {
+        if (forms.size() < 2)
+            continue;
+        for (const QByteArray &form : forms)
+            addGroup(form, "h:" + noun);
+        addGroup(noun, "h:" + noun);
     }
 
     // The imperatives and present gerunds the dictionary lists one by one (стань, выскажи,
@@ -719,7 +732,8 @@ int main(int argc, char **argv)
         const bool reflexive = w.endsWith(f(u"сь")) || w.endsWith(f(u"ся"));
         const QByteArray core = reflexive ? w.chopped(2) : w;
         std::vector<QByteArray> bases;
-        for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"ь", u"й", u"я", u"а"})
+        // Not -ь alone, which many nouns end in (матерь is not материть's).
+        for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"й", u"я", u"а"})
             if (core.endsWith(f(ending)) && core.size() > f(ending).size() + 1) {
                 bases.push_back(core.chopped(f(ending).size()));
                 break;
@@ -883,6 +897,65 @@ int main(int argc, char **argv)
                 groups.push_back(group);
     }
 
+    for (const QString &shown : qEnvironmentVariable("TARVEL_WORDFORMS_SHOW1").split(u' ', Qt::SkipEmptyParts)) {
+        const QByteArray w = TextFold::fold(shown).bytes;
+        QByteArray line = TextFold::toUtf8(w) + " [" + TextFold::toUtf8(stemOf[w]) + "] lemmas:";
+        for (const QByteArray &l : lemmasOf[w])
+            line += ' ' + TextFold::toUtf8(l);
+        line += " groups:";
+        for (const QByteArray &g : groupsOf[w])
+            line += ' ' + TextFold::toUtf8(g);
+        std::fprintf(stderr, "%s\n", line.constData());
+    }
+    // A word that is a form of one word alone (its lemmas, a verb with its reflexive, one
+    // family) finds what that word's dictionary form finds: the groups of all of them; a form
+    // the dictionary lacks, placed by a rule, leaves its stem's group (видев: not вид, вида).
+    // A form of two words (стали) keeps both.
+    UnionFind families;
+    for (const auto &[word, groups] : groupsOf)
+        for (const QByteArray &group : groups)
+            if (group.startsWith("r:")) {
+                const QByteArray base = group.sliced(2);
+                for (const QByteArray &other : groups)
+                    if (other == "h:" + base + f(u"ся") || other == "h:" + base + f(u"сь"))
+                        families.join("h:" + base, other);
+            }
+    const auto rootsOf = [&](const std::vector<QByteArray> &groups) {
+        std::set<QByteArray> roots;
+        for (const QByteArray &group : groups)
+            if (group.startsWith("h:") || group.startsWith("n:"))
+                roots.insert(families.find(group));
+        return roots;
+    };
+    std::map<QByteArray, std::vector<QByteArray>> familyGroups;
+    for (auto &[word, groups] : groupsOf) {
+        const std::set<QByteArray> roots = rootsOf(groups);
+        if (roots.size() != 1)
+            continue;
+        // A form the dictionary lacks, placed by a rule above, is no more of its stem's group.
+        if (lemmaLess(word) && !lemmaWords.count(word))
+            groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                        [](const QByteArray &group) { return group.startsWith("s:"); }),
+                         groups.end());
+        std::vector<QByteArray> &family = familyGroups[*roots.begin()];
+        for (const QByteArray &group : groups)
+            if (std::find(family.begin(), family.end(), group) == family.end())
+                family.push_back(group);
+    }
+    for (auto &[word, groups] : groupsOf)
+        if (const std::set<QByteArray> roots = rootsOf(groups); roots.size() == 1)
+            groups = familyGroups[*roots.begin()];
+
+    for (const QString &shown : qEnvironmentVariable("TARVEL_WORDFORMS_SHOW").split(u' ', Qt::SkipEmptyParts)) {
+        const QByteArray w = TextFold::fold(shown).bytes;
+        QByteArray line = TextFold::toUtf8(w) + " [" + TextFold::toUtf8(stemOf[w]) + "] lemmas:";
+        for (const QByteArray &l : lemmasOf[w])
+            line += ' ' + TextFold::toUtf8(l);
+        line += " groups:";
+        for (const QByteArray &g : groupsOf[w])
+            line += ' ' + TextFold::toUtf8(g);
+        std::fprintf(stderr, "%s\n", line.constData());
+    }
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
