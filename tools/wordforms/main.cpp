@@ -547,6 +547,7 @@ int main(int argc, char **argv)
     };
     // A past form or gerund the dictionary lacks, from a vowel and -л: its infinitive (сокрыл:
     // сокрыть), so that the rules below reach its other forms.
+    std::set<QByteArray> derived;  // the infinitives made so
     const auto lemmaLess = [&](const QByteArray &w) {
         const auto at = lemmasOf.find(w);
         return at == lemmasOf.end() || at->second.empty();
@@ -557,8 +558,12 @@ int main(int argc, char **argv)
             continue;
         for (const char16_t *ending : {u"л", u"ла", u"ли", u"ло"})
             if (w.endsWith(f(ending)) && isVowel(w[w.size() - f(ending).size() - 1])
-                && w[w.size() - f(ending).size() - 1] != f(u"ь")[0])
-                infinitives.insert(w.chopped(f(ending).size()) + f(u"ть"));
+                && w[w.size() - f(ending).size() - 1] != f(u"ь")[0]) {
+                const QByteArray infinitive = w.chopped(f(ending).size()) + f(u"ть");
+                if (!infinitives.count(infinitive))
+                    derived.insert(infinitive);
+                infinitives.insert(infinitive);
+            }
     }
     for (const QByteArray &lemma : infinitives) {
         // The past forms and gerunds of the infinitive's stem that the dictionary lacks
@@ -574,7 +579,14 @@ int main(int argc, char **argv)
         if (lemma.endsWith(f(u"ться")) && !lemma.endsWith(f(u"ереться")))
             joinLemmaLess(lemma.chopped(4), {u"лся", u"лась", u"лось", u"лись", u"вшись"});
         else if (lemma.endsWith(f(u"ть")) && !lemma.endsWith(f(u"ереть")) && isVowel(lemma[lemma.size() - 3]))
-            joinLemmaLess(lemma.chopped(2), {u"л", u"ла", u"ло", u"ли", u"в", u"вши"});
+            joinLemmaLess(lemma.chopped(2),
+                          {u"л", u"ла", u"ло", u"ли", u"в", u"вши", u"лся", u"лась", u"лось", u"лись", u"вшись"});
+        // The present of an infinitive made from its past forms (произрастил: произрастить,
+        // произрастит, произрастят).
+        if (derived.count(lemma) && lemma.endsWith(f(u"ить")))
+            joinLemmaLess(lemma.chopped(3), {u"ю", u"у", u"ишь", u"ит", u"им", u"ите", u"ят", u"ат", u"и"});
+        else if (derived.count(lemma) && (lemma.endsWith(f(u"ать")) || lemma.endsWith(f(u"еть"))))
+            joinLemmaLess(lemma.chopped(2), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте"});
         // пить, бить, лить, вить, шить and their prefixed verbs (пьют): пей, пейте, пив.
         if (lemma.endsWith(f(u"ить")) && lemma.size() >= 4 && f(u"пблвш").contains(lemma[lemma.size() - 4])) {
             const QByteArray head = lemma.chopped(3);
@@ -598,7 +610,7 @@ int main(int argc, char **argv)
         } else if (lemma.endsWith(f(u"ереть")) && lemma.size() > 5) {
             const QByteArray head = lemma.chopped(5);
             joinForms(lemma, head + f(u"р"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
-            joinForms(lemma, head + f(u"ер"), {u"", u"ла", u"ло", u"ли"});
+            joinForms(lemma, head + f(u"ер"), {u"", u"ла", u"ло", u"ли", u"ши"});
         } else if (lemma.endsWith(f(u"жечь"))) {
             const QByteArray head = lemma.chopped(4);
             const QByteArray full = head == f(u"с") ? f(u"сож") : head + f(u"ж");
@@ -610,7 +622,7 @@ int main(int argc, char **argv)
             const QByteArray head = lemma.chopped(2);
             if (!isVowel(head[head.size() - 2]) || lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"асти"))) {
                 joinForms(lemma, head,
-                          {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+                          {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите", u"ши"});
             }
         } else if (lemma.endsWith(f(u"нуть")) && lemma.size() > 5 && !isVowel(lemma[lemma.size() - 5])) {
             // разверзнуть: разверз, разверзла; воскреснуть: воскрес.
