@@ -949,9 +949,14 @@ int main(int argc, char **argv)
             groups.erase(std::remove_if(groups.begin(), groups.end(),
                                         [](const QByteArray &group) { return group.startsWith("s:"); }),
                          groups.end());
-        std::vector<QByteArray> &family = familyGroups[*roots.begin()];
+        // The stem groups of the lemma's own stem only (верен, of верный, is not of верующий's).
+        const QByteArray &root = *roots.begin();
+        const QByteArray lemma = root.sliced(2);
+        const QByteArray lemmaStem = "s:" + snow.find(stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma)) + '/';
+        std::vector<QByteArray> &family = familyGroups[root];
         for (const QByteArray &group : groups)
-            if (std::find(family.begin(), family.end(), group) == family.end())
+            if ((!group.startsWith("s:") || group.startsWith(lemmaStem))
+                && std::find(family.begin(), family.end(), group) == family.end())
                 family.push_back(group);
     }
     for (auto &[word, groups] : groupsOf)
