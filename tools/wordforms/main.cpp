@@ -417,6 +417,27 @@ int main(int argc, char **argv)
     for (const auto &[word, lemmas] : lemmasOf)
         for (const QByteArray &lemma : lemmas)
             endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(word.sliced(stemOf[word].size()));
+    // The endings of a class's declension (the longer ones, and the soft sign): a noun in -а
+    // takes -ей and loses -ь only after a hushing consonant (свечей; лож, not ложь).
+    const auto declension = [&](const QByteArray &fine, const QByteArray &stem, const QByteArray &own) {
+        const bool hushing = !stem.isEmpty() && f(u"жшчщ").contains(stem.back());
+        if (own == f(u"ь"))
+            return fine == "n" || fine == "nь" || ((fine == "na" || fine == "no") && !hushing);
+        if (own == f(u"ей"))
+            return fine != "na" || hushing;
+        for (const char16_t *ending : {u"ам", u"ям", u"ами", u"ями", u"ах", u"ях"})
+            if (own == f(ending))
+                return true;
+        static const char16_t *const feminine[] = {u"ой", u"ою", u"ею"};
+        static const char16_t *const soft[] = {u"ью", u"ем"};
+        static const char16_t *const other[] = {u"ом", u"ем", u"ов", u"ев"};
+        const auto has = [&](const auto &list) {
+            return std::any_of(std::begin(list), std::end(list), [&](const char16_t *e) { return own == f(e); });
+        };
+        if (fine == "na" ? has(feminine) : fine == "nь" ? has(soft) : has(other))
+            return true;
+        return false;
+    };
     std::set<QByteArray> oldEndings;
     for (const char16_t *ending : {u"ию", u"ью", u"ею", u"ою", u"ия", u"ыя", u"ии", u"ие", u"ое", u"аго", u"яго"})
         oldEndings.insert(f(ending));
@@ -476,7 +497,7 @@ int main(int argc, char **argv)
                 continue;
             const auto seen = endingsOf.find(stemKey(word) + '/' + fine);
             if (c == "n" && seen != endingsOf.end() && (own.size() >= 2 || own == f(u"ь")) && !seen->second.count(own)
-                && !oldEndings.count(own))
+                && !oldEndings.count(own) && !declension(fine, stemOf[word], own))
                 continue;
             addGroup(word, stemKey(word) + '/' + fine);
             joined = true;
@@ -952,7 +973,8 @@ int main(int argc, char **argv)
         // The stem groups of the lemma's own stem only (верен, of верный, is not of верующий's).
         const QByteArray &root = *roots.begin();
         const QByteArray lemma = root.sliced(2);
-        const QByteArray lemmaStem = "s:" + snow.find(stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma)) + '/';
+        const QByteArray lemmaStem = "s:" + snow.find(stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma))
+                                     + '/';
         std::vector<QByteArray> &family = familyGroups[root];
         for (const QByteArray &group : groups)
             if ((!group.startsWith("s:") || group.startsWith(lemmaStem))
