@@ -439,7 +439,7 @@ int main(int argc, char **argv)
         return false;
     };
     std::set<QByteArray> oldEndings;
-    for (const char16_t *ending : {u"ию", u"ью", u"ею", u"ою", u"ия", u"ыя", u"ии", u"ие", u"ое", u"аго", u"яго"})
+    for (const char16_t *ending : {u"ию", u"ею", u"ою", u"ия", u"ыя", u"ии", u"ие", u"ое", u"аго", u"яго"})
         oldEndings.insert(f(ending));
     for (const auto &[word, lemmas] : lemmasOf) {
         if (!lemmas.empty())
@@ -966,7 +966,7 @@ int main(int argc, char **argv)
         if (roots.size() != 1)
             continue;
         // A form the dictionary lacks, placed by a rule above, is no more of its stem's group.
-        if (lemmaLess(word) && !lemmaWords.count(word))
+        if (lemmaLess(word) && !lemmaWords.count(word) && *roots.begin() != "h:" + word)
             groups.erase(std::remove_if(groups.begin(), groups.end(),
                                         [](const QByteArray &group) { return group.startsWith("s:"); }),
                          groups.end());
