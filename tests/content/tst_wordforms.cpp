@@ -193,6 +193,7 @@ void WordFormsTest::faults_data()
     QTest::newRow("видеть") << u"видеть"_qs << u"видя видев"_qs << u""_qs;
     QTest::newRow("поднять") << u"поднять"_qs << u"поднимется поднимись"_qs << u""_qs;
     QTest::newRow("сокрыть") << u"сокрыть"_qs << u"сокрыл сокроет"_qs << u""_qs;
+    QTest::newRow("идоложертвенный") << u"идоложертвенный"_qs << u"идоложертвенного"_qs << u""_qs;
     QTest::newRow("хулиться") << u"хулиться"_qs << u"хулит хулил"_qs << u"хула хулы"_qs;
 }
 

@@ -760,14 +760,27 @@ int main(int argc, char **argv)
     // берегут, видят).
     for (const auto &[word, capital] : words) {
         const QByteArray w(word.data(), qsizetype(word.size()));
-        if (capital || !isRussian(w) || w.size() < 3 || !lemmaLess(w))
+        // An imperative the dictionary makes a lemma of its own (выскажи) too, not a gerund
+        // (вода is not водить's).
+        const auto own = lemmasOf.find(w);
+        const bool self = own != lemmasOf.end() && own->second.size() == 1 && own->second.front() == w;
+        if (capital || !isRussian(w) || w.size() < 3 || (!lemmaLess(w) && !self))
+            continue;
+        // Not a form a paradigm above has placed (будь is быть's, not будить's).
+        if (const auto placed = groupsOf.find(w);
+            placed != groupsOf.end()
+            && std::any_of(placed->second.begin(), placed->second.end(),
+                           [&](const QByteArray &g) { return g.startsWith("h:") && g != "h:" + w; }))
             continue;
         const bool reflexive = w.endsWith(f(u"сь")) || w.endsWith(f(u"ся"));
         const QByteArray core = reflexive ? w.chopped(2) : w;
         std::vector<QByteArray> bases;
-        // Not -ь alone, which many nouns end in (матерь is not материть's).
-        for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"й", u"я", u"а"})
-            if (core.endsWith(f(ending)) && core.size() > f(ending).size() + 1) {
+        // -ь alone, which many nouns end in, where the text has -ьте as well (стань, станьте;
+        // матерь is not материть's, nor печаль печалить's).
+        for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"й", u"ь", u"я", u"а"})
+            if (core.endsWith(f(ending)) && core.size() > f(ending).size() + 1
+                && !(self && (ending[0] == u'я' || ending[0] == u'а'))
+                && (ending[0] != u'ь' || ending[1] != 0 || isWord(core + f(u"те")))) {
                 bases.push_back(core.chopped(f(ending).size()));
                 break;
             }
@@ -1027,8 +1040,14 @@ int main(int argc, char **argv)
         const QByteArray w(word.data(), qsizetype(word.size()));
         if (capital || !isRussian(w) || !lemmaLess(w) || !stemOf.count(w) || wordClass(w, stemOf[w]) != "/a")
             continue;
-        const QByteArray ending = w.sliced(stemOf[w].size());
-        const QByteArray lemma = stemOf[w] + (f(u"иеяю").contains(ending[0]) ? f(u"ий") : f(u"ый"));
+        // The word less its ending (the stem may have lost more: идоложертвенн-ого, -ен).
+        QByteArray ending;
+        for (const char16_t *a : adjectival)
+            if (w.endsWith(f(a)) && f(a).size() > ending.size())
+                ending = f(a);
+        if (ending.isEmpty())
+            continue;
+        const QByteArray lemma = w.chopped(ending.size()) + (f(u"иеяю").contains(ending[0]) ? f(u"ий") : f(u"ый"));
         if (isWord(lemma) || lemmaWords.count(lemma) || !made.insert(lemma).second)
             continue;
         const auto groups = groupsOf.find(w);
