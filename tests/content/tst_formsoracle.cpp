@@ -92,10 +92,10 @@ std::size_t common(const Verses &a, const Verses &b)
 // Recall, precision and the share of lemmas with the same verses for every form, as the
 // table reaches them now, where they are below the goals of 0.97 (see the README).
 const std::map<QString, std::array<double, 3>> Floors = {
-    {QStringLiteral("noun"), {0.99, 0.99, 0.83}},
-    {QStringLiteral("name"), {0.99, 0.97, 0.89}},
-    {QStringLiteral("verb"), {0.99, 0.99, 0.69}},
-    {QStringLiteral("adj"), {0.99, 0.98, 0.68}},
+    {QStringLiteral("noun"), {0.99, 0.99, 0.86}},
+    {QStringLiteral("name"), {0.99, 0.98, 0.89}},
+    {QStringLiteral("verb"), {0.99, 0.99, 0.74}},
+    {QStringLiteral("adj"), {0.99, 0.98, 0.82}},
 };
 
 QString utf(QByteArrayView folded)

@@ -35,10 +35,9 @@
 // of their own; gerunds and comparatives are forms of their verb and adjective, as the
 // dictionary has them. What it gets wrong
 // (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
-// homonyms of one class, stem and ending stay together (рва: ров, рев); the verbs the
-// dictionary lacks and whose infinitive rules do not reach (произрастить) are missed; a
-// word and its forms find the same verses for 70-90 % of the words only, as each form
-// brings the families of every lemma it may have.
+// homonyms of one class, stem and ending stay together (рва: ров, рев); a word and its
+// forms find the same verses for 75-90 % of the words only, as a form of two words (стали:
+// сталь, стать; плачу: платить, плакать) brings both families.
 // Beyond the dictionary's paradigms, by rule: the imperatives and present gerunds it lists
 // one by one, by the verb of their third person plural (стань: станут; видя: видят); the past
 // forms it lacks, by their infinitive (сокрыл, сокрыть); a verb's reflexive infinitive, where
@@ -47,7 +46,9 @@
 // form of an adjective it lacks; the nouns of one syllable whose fleeting vowel the stemmer
 // cannot see (льва, львы: лев; лжи: ложь); a word the dictionary lacks joins a noun of its
 // stem only with an ending that noun has (вереи, верей are not вера's). есть and суть are
-// found by быть but do not bring быть's forms (WordForms::Entry::listedIn).
+// found by быть but do not bring быть's forms (WordForms::Entry::listedIn). Last, a word that
+// is a form of one word alone (a verb with its reflexive counts as one) takes the groups of
+// all that word's forms, so that it finds what the dictionary form finds.
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
 #include "SameBytes.h"
 #include "TextFold.h"
@@ -943,16 +944,6 @@ int main(int argc, char **argv)
                 groups.push_back(group);
     }
 
-    for (const QString &shown : qEnvironmentVariable("TARVEL_WORDFORMS_SHOW1").split(u' ', Qt::SkipEmptyParts)) {
-        const QByteArray w = TextFold::fold(shown).bytes;
-        QByteArray line = TextFold::toUtf8(w) + " [" + TextFold::toUtf8(stemOf[w]) + "] lemmas:";
-        for (const QByteArray &l : lemmasOf[w])
-            line += ' ' + TextFold::toUtf8(l);
-        line += " groups:";
-        for (const QByteArray &g : groupsOf[w])
-            line += ' ' + TextFold::toUtf8(g);
-        std::fprintf(stderr, "%s\n", line.constData());
-    }
     // A word that is a form of one word alone (its lemmas, a verb with its reflexive, one
     // family) finds what that word's dictionary form finds: the groups of all of them; a form
     // the dictionary lacks, placed by a rule, leaves its stem's group (видев: not вид, вида).
@@ -998,16 +989,6 @@ int main(int argc, char **argv)
         if (const std::set<QByteArray> roots = rootsOf(groups); roots.size() == 1)
             groups = familyGroups[*roots.begin()];
 
-    for (const QString &shown : qEnvironmentVariable("TARVEL_WORDFORMS_SHOW").split(u' ', Qt::SkipEmptyParts)) {
-        const QByteArray w = TextFold::fold(shown).bytes;
-        QByteArray line = TextFold::toUtf8(w) + " [" + TextFold::toUtf8(stemOf[w]) + "] lemmas:";
-        for (const QByteArray &l : lemmasOf[w])
-            line += ' ' + TextFold::toUtf8(l);
-        line += " groups:";
-        for (const QByteArray &g : groupsOf[w])
-            line += ' ' + TextFold::toUtf8(g);
-        std::fprintf(stderr, "%s\n", line.constData());
-    }
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
