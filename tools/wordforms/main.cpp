@@ -970,7 +970,7 @@ int main(int argc, char **argv)
         if (roots.size() != 1)
             continue;
         // A form the dictionary lacks, placed by a rule above, is no more of its stem's group.
-        if (lemmaLess(word) && !lemmaWords.count(word) && *roots.begin() != "h:" + word)
+        if (lemmaLess(word) && !lemmaWords.count(word) && roots.begin()->sliced(2) != word)
             groups.erase(std::remove_if(groups.begin(), groups.end(),
                                         [](const QByteArray &group) { return group.startsWith("s:"); }),
                          groups.end());
@@ -985,9 +985,18 @@ int main(int argc, char **argv)
                 && std::find(family.begin(), family.end(), group) == family.end())
                 family.push_back(group);
     }
-    for (auto &[word, groups] : groupsOf)
-        if (const std::set<QByteArray> roots = rootsOf(groups); roots.size() == 1)
-            groups = familyGroups[*roots.begin()];
+    // A stem group of another stem that a form leaves still finds it (люди, of человек, for
+    // людие and the words the text lacks of the stem люд).
+    for (auto &[word, groups] : groupsOf) {
+        const std::set<QByteArray> roots = rootsOf(groups);
+        if (roots.size() != 1)
+            continue;
+        const std::vector<QByteArray> &family = familyGroups[*roots.begin()];
+        for (const QByteArray &group : groups)
+            if (std::find(family.begin(), family.end(), group) == family.end())
+                listedIn[word].push_back(group);
+        groups = family;
+    }
 
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
