@@ -781,7 +781,9 @@ int main(int argc, char **argv)
         for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"й", u"ь", u"я", u"а"})
             if (core.endsWith(f(ending)) && core.size() > f(ending).size() + 1
                 && !(self && (ending[0] == u'я' || ending[0] == u'а'))
-                && (ending[0] != u'ь' || ending[1] != 0 || isWord(core + f(u"те")))) {
+                && (ending[0] != u'ь' || ending[1] != 0 || isWord(core + f(u"те")))
+                // -и, -ите after a consonant (after a vowel it is -й: лишай, so лишаи is a noun's).
+                && (ending[0] != u'и' || !isVowel(core[core.size() - f(ending).size() - 1]))) {
                 bases.push_back(core.chopped(f(ending).size()));
                 break;
             }
