@@ -203,8 +203,9 @@ QByteArray WordForms::build(std::vector<Entry> words, std::vector<Stem> stems)
                 stems.end());
     std::map<QByteArray, quint32> groupNumbers;
     for (const Entry &e : words)
-        for (const QByteArray &g : e.groups)
-            groupNumbers.emplace(g, 0);
+        for (const std::vector<QByteArray> *list : {&e.groups, &e.listedIn})
+            for (const QByteArray &g : *list)
+                groupNumbers.emplace(g, 0);
     for (const Stem &s : stems)
         groupNumbers.emplace(s.group, 0);
     quint32 n = 0;
@@ -222,6 +223,14 @@ QByteArray WordForms::build(std::vector<Entry> words, std::vector<Stem> stems)
             refs.push_back(g);
             groupWords[g].push_back(w);
         }
+        std::vector<quint32> listed;
+        for (const QByteArray &g : words[w].listedIn)
+            if (const quint32 number = groupNumbers[g]; std::find(own.begin(), own.end(), number) == own.end())
+                listed.push_back(number);
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        for (const quint32 g : listed)
+            groupWords[g].push_back(w);
         wordGroupOff.push_back(quint32(refs.size()));
     }
     QByteArray pool;

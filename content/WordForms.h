@@ -25,11 +25,15 @@ public:
     // The table stored with the program (":/wordforms/forms"), or an empty one.
     static const WordForms &bible();
 
-    // One word of the text with the names of its groups, and one stem with its group.
+    // One word of the text with the names of its groups, and one stem with its group. A
+    // word is found by the words of its groups and finds them; it is found by the words of
+    // the groups it is `listedIn` as well, but does not find them (есть, a form of быть and a
+    // verb of its own, is found by быть without bringing был, будет).
     struct Entry
     {
         QByteArray word;
         std::vector<QByteArray> groups;
+        std::vector<QByteArray> listedIn = {};
     };
     struct Stem
     {

@@ -92,10 +92,10 @@ std::size_t common(const Verses &a, const Verses &b)
 // Recall, precision and the share of lemmas with the same verses for every form, as the
 // table reaches them now, where they are below the goals of 0.97 (see the README).
 const std::map<QString, std::array<double, 3>> Floors = {
-    {QStringLiteral("noun"), {0.98, 0.98, 0.82}},
-    {QStringLiteral("name"), {0.99, 0.97, 0.88}},
-    {QStringLiteral("verb"), {0.92, 0.99, 0.59}},
-    {QStringLiteral("adj"), {0.93, 0.98, 0.63}},
+    {QStringLiteral("noun"), {0.99, 0.99, 0.86}},
+    {QStringLiteral("name"), {0.99, 0.98, 0.89}},
+    {QStringLiteral("verb"), {0.99, 0.99, 0.74}},
+    {QStringLiteral("adj"), {0.99, 0.98, 0.82}},
 };
 
 QString utf(QByteArrayView folded)
@@ -173,7 +173,13 @@ void FormsOracleTest::againstTheOracle()
         const QString line = QString::fromUtf8(chosen.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QString kind = line.section(u' ', 0, 0), lemma = line.section(u' ', 1);
+        // "class lemma", then the oracle's forms set aside, each as "-form" (lemmas.txt says why).
+        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+        const QString kind = parts.value(0), lemma = parts.value(1);
+        std::vector<QByteArray> setAside;
+        for (const QString &part : parts.mid(2))
+            if (part.startsWith(u'-'))
+                setAside.push_back(TextFold::fold(part.mid(1)).bytes);
         const auto oracle = formsOfLemma.find(lemma + QStringLiteral("/") + kind.toUpper());
         QVERIFY2(oracle != formsOfLemma.end(), qPrintable(QStringLiteral("the oracle knows ") + line));
         // A verb with its reflexive forms (вменить, вменится); a name only where it stands
@@ -191,7 +197,8 @@ void FormsOracleTest::againstTheOracle()
         for (const QByteArray &form : lemmaForms) {
             const auto capital = words.capital.find(form.toStdString());
             if (capital != words.capital.end() && capital->second == (kind == u"name")
-                && std::find(kept.begin(), kept.end(), form) == kept.end())
+                && std::find(kept.begin(), kept.end(), form) == kept.end()
+                && std::find(setAside.begin(), setAside.end(), form) == setAside.end())
                 kept.push_back(form);
         }
         const auto *truthForms = &kept;
@@ -213,7 +220,18 @@ void FormsOracleTest::againstTheOracle()
             table.formsOf(form, other);
             if (unite(words, other) != verses) {
                 same = false;
-                differs = utf(form);
+                // What that form brings that the lemma does not, and what it lacks.
+                QStringList more, less;
+                for (const QByteArrayView w : other)
+                    if (words.verses.count(w.toByteArray().toStdString())
+                        && std::find(found.begin(), found.end(), w) == found.end())
+                        more << utf(w);
+                for (const QByteArrayView w : found)
+                    if (words.verses.count(w.toByteArray().toStdString())
+                        && std::find(other.begin(), other.end(), w) == other.end())
+                        less << utf(w);
+                differs = QStringLiteral("%1» bringing %2, lacking %3")
+                              .arg(utf(form), more.mid(0, 6).join(u' '), less.mid(0, 6).join(u' '));
                 break;
             }
         }
@@ -234,13 +252,17 @@ void FormsOracleTest::againstTheOracle()
             if (std::find(truthForms->begin(), truthForms->end(), form) == truthForms->end()
                 && words.verses.count(form.toByteArray().toStdString()))
                 extra << utf(form);
-        worst.push_back({std::min(recall, precision) - (same ? 0 : 0.001),
-                         QStringLiteral("%1 %2: recall %3, precision %4%5; missing: %6; extra: %7")
-                             .arg(kind, lemma)
-                             .arg(recall, 0, 'f', 3)
-                             .arg(precision, 0, 'f', 3)
-                             .arg(same ? QString() : QStringLiteral(", other verses for «%1»").arg(differs))
-                             .arg(missing.mid(0, 8).join(u' '), extra.mid(0, 8).join(u' '))});
+        worst.push_back(
+            {std::min(recall, precision) - (same ? 0 : 0.001),
+             QStringLiteral("%1 %2: recall %3, precision %4%5 (%8 of %9 verses, %10 found); missing: %6; extra: %7")
+                 .arg(kind, lemma)
+                 .arg(recall, 0, 'f', 3)
+                 .arg(precision, 0, 'f', 3)
+                 .arg(same ? QString() : QStringLiteral(", other verses for «%1").arg(differs))
+                 .arg(missing.mid(0, 8).join(u' '), extra.mid(0, 8).join(u' '))
+                 .arg(right)
+                 .arg(truth.size())
+                 .arg(verses.size())});
     }
     std::sort(worst.begin(), worst.end(), [](const Worst &a, const Worst &b) { return a.score < b.score; });
     QStringList failed;

@@ -181,7 +181,20 @@ void WordFormsTest::faults_data()
     QTest::newRow("блаженный") << u"блаженный"_qs << u"блажен блаженны блаженных"_qs << u""_qs;
     QTest::newRow("идти") << u"идти"_qs << u"иду идет шел шли"_qs << u"идей"_qs;
     QTest::newRow("весь") << u"весь"_qs << u"все всего всех"_qs << u""_qs;
-    QTest::newRow("вера") << u"вера"_qs << u"веры веру верою"_qs << u"верен верующим"_qs;
+    QTest::newRow("вера") << u"вера"_qs << u"веры веру верою"_qs << u"верен верующим вереи верей"_qs;
+    QTest::newRow("лев") << u"лев"_qs << u"льва львы львов"_qs << u"левит левой"_qs;
+    QTest::newRow("ложь") << u"ложь"_qs << u"лжи"_qs << u"ложе ложа"_qs;
+    QTest::newRow("быть") << u"быть"_qs << u"есть суть был будет"_qs << u""_qs;
+    QTest::newRow("есть") << u"есть"_qs << u"ел ели едят"_qs << u"был будет"_qs;
+    QTest::newRow("злой") << u"злой"_qs << u"зол зла злы"_qs << u""_qs;
+    QTest::newRow("другой") << u"другой"_qs << u"другого"_qs << u"друг друга"_qs;
+    QTest::newRow("большой") << u"большой"_qs << u"больше"_qs << u""_qs;
+    QTest::newRow("стать") << u"стать"_qs << u"стану станет"_qs << u""_qs;
+    QTest::newRow("видеть") << u"видеть"_qs << u"видя видев"_qs << u""_qs;
+    QTest::newRow("поднять") << u"поднять"_qs << u"поднимется поднимись"_qs << u""_qs;
+    QTest::newRow("сокрыть") << u"сокрыть"_qs << u"сокрыл сокроет"_qs << u""_qs;
+    QTest::newRow("идоложертвенный") << u"идоложертвенный"_qs << u"идоложертвенного"_qs << u""_qs;
+    QTest::newRow("хулиться") << u"хулиться"_qs << u"хулит хулил"_qs << u"хула хулы"_qs;
 }
 
 void WordFormsTest::faults()

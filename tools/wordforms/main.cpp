@@ -35,15 +35,24 @@
 // of their own; gerunds and comparatives are forms of their verb and adjective, as the
 // dictionary has them. What it gets wrong
 // (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
-// homonyms of one class, stem and ending stay together (вера and вереи, лев and левит,
-// ложь and ложе); forms whose stem alternates beyond the rules (льва, лжи), the verbs the
-// dictionary lacks (сокрыть, произрастить), and some short forms (долга, зол) are missed; a
-// word and its forms find the same verses for 60-90 % of the words only, as each form
-// brings the families of every lemma it may have.
+// homonyms of one class, stem and ending stay together (рва: ров, рев); a word and its
+// forms find the same verses for 75-90 % of the words only, as a form of two words (стали:
+// сталь, стать; плачу: платить, плакать) brings both families.
+// Beyond the dictionary's paradigms, by rule: the imperatives and present gerunds it lists
+// one by one, by the verb of their third person plural (стань: станут; видя: видят); the past
+// forms it lacks, by their infinitive (сокрыл, сокрыть); a verb's reflexive infinitive, where
+// neither the text nor the dictionary has it, as a word of the table; an adjective's short
+// forms and comparatives (зол, зла: злой; больше: большой; чище: чистый), and the dictionary
+// form of an adjective it lacks; the nouns of one syllable whose fleeting vowel the stemmer
+// cannot see (льва, львы: лев; лжи: ложь); a word the dictionary lacks joins a noun of its
+// stem only with an ending that noun has (вереи, верей are not вера's). есть and суть are
+// found by быть but do not bring быть's forms (WordForms::Entry::listedIn). Last, a word that
+// is a form of one word alone (a verb with its reflexive counts as one) takes the groups of
+// all that word's forms, so that it finds what the dictionary form finds.
 // Usage: tarvel-wordforms --texts DIR --folded DIR --forms FILE --aff FILE --dic FILE NAME...
+#include "SameBytes.h"
 #include "TextFold.h"
 #include "WordForms.h"
-#include "SameBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -280,9 +289,14 @@ int main(int argc, char **argv)
             const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
             if (!line.isEmpty() && !line.contains(u'/'))
                 bare.insert(word);
-            // Every infinitive: the irregular verbs' rules below pick theirs.
+            // Every infinitive: the irregular verbs' rules below pick theirs. An entry whose
+            // affix flags are a noun's alone is a noun (сеть, радость), not an infinitive.
+            const QString flags = line.section(u'/', 1);
+            const bool verbal = flags.isEmpty() || std::any_of(flags.begin(), flags.end(), [](QChar c) {
+                                    return QStringView(u"BDLMPQRTUVWY").contains(c);
+                                });
             for (const char16_t *ending : {u"ть", u"ти", u"чь", u"ться", u"тись", u"чься"})
-                if (line.section(u'/', 0, 0).endsWith(QStringView(ending)))
+                if (verbal && line.section(u'/', 0, 0).endsWith(QStringView(ending)))
                     infinitives.insert(word);
         }
     }
@@ -375,7 +389,15 @@ int main(int argc, char **argv)
             if (c == "v")
                 continue;
             if (c != "np") {
-                addGroup(word, stemKey(word) + '/' + c);
+                // Not where the lemma goes on past the stem with a verb's ending (левит is
+                // not of лев's stem).
+                const QByteArray rest = lemma.startsWith(stemOf[word]) ? lemma.sliced(stemOf[word].size())
+                                                                       : QByteArray();
+                bool verbLike = false;
+                for (const char16_t *v : {u"ит", u"ыт", u"ет", u"ат", u"ят", u"ут", u"ют", u"ил", u"ыл", u"ла", u"ли"})
+                    verbLike = verbLike || rest == f(v);
+                if (!verbLike)
+                    addGroup(word, stemKey(word) + '/' + c);
                 continue;
             }
             // Not of the nouns in -ия: братья is брат's, not братия's.
@@ -392,6 +414,34 @@ int main(int argc, char **argv)
                 addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
         }
     }
+    std::map<QByteArray, std::set<QByteArray>> endingsOf;  // stem/class -> the known words' endings
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(word.sliced(stemOf[word].size()));
+    // The endings of a class's declension (the longer ones, and the soft sign): a noun in -а
+    // takes -ей and loses -ь only after a hushing consonant (свечей; лож, not ложь).
+    const auto declension = [&](const QByteArray &fine, const QByteArray &stem, const QByteArray &own) {
+        const bool hushing = !stem.isEmpty() && f(u"жшчщ").contains(stem.back());
+        if (own == f(u"ь"))
+            return fine == "n" || fine == "nь" || ((fine == "na" || fine == "no") && !hushing);
+        if (own == f(u"ей"))
+            return fine != "na" || hushing;
+        for (const char16_t *ending : {u"ам", u"ям", u"ами", u"ями", u"ах", u"ях"})
+            if (own == f(ending))
+                return true;
+        static const char16_t *const feminine[] = {u"ой", u"ою", u"ею"};
+        static const char16_t *const soft[] = {u"ью", u"ем"};
+        static const char16_t *const other[] = {u"ом", u"ем", u"ов", u"ев"};
+        const auto has = [&](const auto &list) {
+            return std::any_of(std::begin(list), std::end(list), [&](const char16_t *e) { return own == f(e); });
+        };
+        if (fine == "na" ? has(feminine) : fine == "nь" ? has(soft) : has(other))
+            return true;
+        return false;
+    };
+    std::set<QByteArray> oldEndings;
+    for (const char16_t *ending : {u"ию", u"ею", u"ою", u"ия", u"ыя", u"ии", u"ие", u"ое", u"аго", u"яго"})
+        oldEndings.insert(f(ending));
     for (const auto &[word, lemmas] : lemmasOf) {
         if (!lemmas.empty())
             continue;
@@ -438,10 +488,17 @@ int main(int argc, char **argv)
             continue;
         }
         // A noun's ending in -и and a vowel goes with the nouns in -ия, -ие alone, any other
-        // with the other nouns (имени: имя, not имение).
+        // with the other nouns (имени: имя, not имение); and only with an ending the known
+        // words of that class have, or an old one (вереи, верей are not вера's; любовию is
+        // любовь's).
         bool joined = false;
+        const QByteArray own = word.sliced(stemOf[word].size());
         for (const QByteArray &fine : known->second) {
             if (c == "n" && (fine == "ni") != (ending == "/i"))
+                continue;
+            const auto seen = endingsOf.find(stemKey(word) + '/' + fine);
+            if (c == "n" && seen != endingsOf.end() && (own.size() >= 2 || own == f(u"ь")) && !seen->second.count(own)
+                && !oldEndings.count(own) && !declension(fine, stemOf[word], own))
                 continue;
             addGroup(word, stemKey(word) + '/' + fine);
             joined = true;
@@ -463,14 +520,24 @@ int main(int argc, char **argv)
         u"свой своя свое свои своего своей своему своим свою своею своими своих",
         u"наш наша наше наши нашего нашей нашему нашим нашу нашею нашими наших",
         u"ваш ваша ваше ваши вашего вашей вашему вашим вашу вашею вашими ваших",
-        u"быть был была было были буду будешь будет будем будете будут будь будьте будучи бывши",
+        // есть and суть are other words as well (to eat, the essence): found by быть's forms,
+        // they do not bring them (a search for есть would bring 8,000 verses of был, будет).
+        u"быть был была было были буду будешь будет будем будете будут будь будьте будучи бывши ~есть ~суть",
+        u"есть ем ешь ест едим едите едят ел ела ело ели ешьте евши едя",
     };
+    std::map<QByteArray, std::vector<QByteArray>> listedIn;  // groups a word is found by only
     for (const char16_t *row : Pronominal) {
         const QStringList forms = QString::fromUtf16(row).split(u' ');
         const QByteArray lemma = f(reinterpret_cast<const char16_t *>(forms.front().utf16()));
-        for (const QString &form : forms)
-            if (isWord(TextFold::fold(form).bytes))
-                addGroup(TextFold::fold(form).bytes, "h:" + lemma);
+        for (const QString &form : forms) {
+            const QByteArray folded = TextFold::fold(QStringView(form).sliced(form.startsWith(u'~') ? 1 : 0)).bytes;
+            if (!isWord(folded))
+                continue;
+            if (form.startsWith(u'~'))
+                listedIn[folded].push_back("h:" + lemma);
+            else
+                addGroup(folded, "h:" + lemma);
+        }
         addGroup(lemma, "h:" + lemma);
     }
 
@@ -485,18 +552,72 @@ int main(int argc, char **argv)
             infinitives.insert(w);
     }
     std::set<QByteArray> irregular;  // the infinitives joined so, for the table
+    // Each form with its reflexive one (подниму, поднимусь; береги, берегись).
     const auto joinForms = [&](const QByteArray &lemma, const QByteArray &head,
                                std::initializer_list<const char16_t *> endings) {
         for (const char16_t *ending : endings) {
             const QByteArray form = head + f(ending);
-            if (isWord(form)) {
-                addGroup(form, "h:" + lemma);
-                addGroup(lemma, "h:" + lemma);
-                irregular.insert(lemma);
+            const QByteArray reflexive = form + (!form.isEmpty() && isVowel(form.back()) ? f(u"сь") : f(u"ся"));
+            for (const QByteArray &each : {form, reflexive}) {
+                if (isWord(each)) {
+                    addGroup(each, "h:" + lemma);
+                    addGroup(lemma, "h:" + lemma);
+                    irregular.insert(lemma);
+                }
             }
         }
     };
+    // A past form or gerund the dictionary lacks, from a vowel and -л: its infinitive (сокрыл:
+    // сокрыть), so that the rules below reach its other forms.
+    std::set<QByteArray> derived;  // the infinitives made so
+    const auto lemmaLess = [&](const QByteArray &w) {
+        const auto at = lemmasOf.find(w);
+        return at == lemmasOf.end() || at->second.empty();
+    };
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (capital || !isRussian(w) || w.size() < 5 || !lemmaLess(w))
+            continue;
+        for (const char16_t *ending : {u"л", u"ла", u"ли", u"ло"})
+            if (w.endsWith(f(ending)) && isVowel(w[w.size() - f(ending).size() - 1])
+                && w[w.size() - f(ending).size() - 1] != f(u"ь")[0]) {
+                const QByteArray infinitive = w.chopped(f(ending).size()) + f(u"ть");
+                if (!infinitives.count(infinitive))
+                    derived.insert(infinitive);
+                infinitives.insert(infinitive);
+            }
+    }
     for (const QByteArray &lemma : infinitives) {
+        // The past forms and gerunds of the infinitive's stem that the dictionary lacks
+        // (сокрыл, видев, пив): not -ереть's (умер), which has its rule.
+        const auto joinLemmaLess = [&](const QByteArray &head, std::initializer_list<const char16_t *> endings) {
+            for (const char16_t *ending : endings)
+                if (const QByteArray form = head + f(ending); isWord(form) && lemmaLess(form)) {
+                    addGroup(form, "h:" + lemma);
+                    addGroup(lemma, "h:" + lemma);
+                    irregular.insert(lemma);
+                }
+        };
+        if (lemma.endsWith(f(u"ться")) && !lemma.endsWith(f(u"ереться")))
+            joinLemmaLess(lemma.chopped(4), {u"лся", u"лась", u"лось", u"лись", u"вшись"});
+        else if (lemma.endsWith(f(u"ть")) && !lemma.endsWith(f(u"ереть")) && isVowel(lemma[lemma.size() - 3]))
+            joinLemmaLess(lemma.chopped(2),
+                          {u"л", u"ла", u"ло", u"ли", u"в", u"вши", u"лся", u"лась", u"лось", u"лись", u"вшись"});
+        // The present of an infinitive made from its past forms (произрастил: произрастить,
+        // произрастит, произрастят).
+        if (derived.count(lemma) && lemma.endsWith(f(u"ить")))
+            joinLemmaLess(lemma.chopped(3), {u"ю", u"у", u"ишь", u"ит", u"им", u"ите", u"ят", u"ат", u"и"});
+        else if (derived.count(lemma) && (lemma.endsWith(f(u"ать")) || lemma.endsWith(f(u"еть"))))
+            joinLemmaLess(lemma.chopped(2), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте"});
+        // пить, бить, лить, вить, шить and their prefixed verbs (пьют): пей, пейте, пив.
+        if (lemma.endsWith(f(u"ить")) && lemma.size() >= 4 && f(u"пблвш").contains(lemma[lemma.size() - 4])) {
+            const QByteArray head = lemma.chopped(3);
+            const QString third = QString::fromUtf8(TextFold::toUtf8(head + f(u"ьют")));
+            for (const std::string &l : dictionary.stem(third.toStdString()))
+                if (TextFold::fold(QString::fromStdString(l)).bytes == lemma)
+                    joinForms(lemma, head,
+                              {u"ей", u"ейте", u"ив", u"ивши", u"ью", u"ьешь", u"ьет", u"ьем", u"ьете", u"ьют"});
+        }
         if (lemma.endsWith(f(u"йти")) || lemma == f(u"идти")) {
             const QByteArray head = lemma == f(u"идти") ? QByteArray() : lemma.chopped(3);
             // прийти: приду; идти: иду.
@@ -504,11 +625,14 @@ int main(int argc, char **argv)
                                   : head.endsWith(f(u"и")) ? head + f(u"д")
                                                            : head + f(u"йд");
             joinForms(lemma, head, {u"шел", u"шла", u"шло", u"шли"});
-            joinForms(lemma, go, {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+            joinForms(lemma, go, {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите", u"я"});
+            // прийти is written придти as well.
+            if (head.endsWith(f(u"и")))
+                joinForms(lemma, head, {u"дти"});
         } else if (lemma.endsWith(f(u"ереть")) && lemma.size() > 5) {
             const QByteArray head = lemma.chopped(5);
             joinForms(lemma, head + f(u"р"), {u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
-            joinForms(lemma, head + f(u"ер"), {u"", u"ла", u"ло", u"ли"});
+            joinForms(lemma, head + f(u"ер"), {u"", u"ла", u"ло", u"ли", u"ши"});
         } else if (lemma.endsWith(f(u"жечь"))) {
             const QByteArray head = lemma.chopped(4);
             const QByteArray full = head == f(u"с") ? f(u"сож") : head + f(u"ж");
@@ -520,7 +644,7 @@ int main(int argc, char **argv)
             const QByteArray head = lemma.chopped(2);
             if (!isVowel(head[head.size() - 2]) || lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"асти"))) {
                 joinForms(lemma, head,
-                          {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите"});
+                          {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите", u"ши"});
             }
         } else if (lemma.endsWith(f(u"нуть")) && lemma.size() > 5 && !isVowel(lemma[lemma.size() - 5])) {
             // разверзнуть: разверз, разверзла; воскреснуть: воскрес.
@@ -572,6 +696,173 @@ int main(int argc, char **argv)
                 joinForms(lemma, head + f(u"е") + f(back), {u"у", u"ут", u"и", u"ите", u"ла", u"ло", u"ли"});
                 joinForms(lemma, head + f(u"е") + f(front), {u"ешь", u"ет", u"ем", u"ете"});
             }
+        }
+    }
+
+    // The nouns of one syllable with a fleeting vowel, whose other forms have no vowel before
+    // the ending and which the dictionary lists one by one: лев, льва, львы; ложь, лжи; пес, пса;
+    // where two such forms at least lead to the noun (где is not of год, nor вне of вон).
+    std::map<QByteArray, std::set<QByteArray>> fleeting;  // noun -> its forms so found
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        const auto own = lemmasOf.find(w);
+        const auto placed = groupsOf.find(w);
+        if (placed != groupsOf.end()
+            && std::any_of(placed->second.begin(), placed->second.end(),
+                           [&](const QByteArray &group) { return group.startsWith("h:") && group != "h:" + w; }))
+            continue;
+        if (capital || !isRussian(w) || own == lemmasOf.end()
+            || !std::all_of(own->second.begin(), own->second.end(),
+                            [&](const QByteArray &l) { return l == w && lemmaClass(l) == "np"; }))
+            continue;
+        for (const char16_t *ending : {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"и", u"ей", u"ью",
+                                       u"ю", u"я", u"ем", u"ям", u"ями", u"ях"}) {
+            const QByteArray end = f(ending);
+            if (!w.endsWith(end) || w.size() - end.size() < 2)
+                continue;
+            const QByteArray body = w.chopped(end.size());
+            if (std::any_of(body.begin(), body.end(), [&](char ch) { return isVowel(ch) && ch != f(u"ь")[0]; }))
+                continue;
+            const bool hushing = f(u"жшчщ").contains(body.back());
+            const bool soft = f(u"ияюе").contains(end[0]) && end != f(u"е") && end != f(u"ем");
+            const QByteArray head = body.size() > 2 && body[body.size() - 2] == f(u"ь")[0] ? body.chopped(2)
+                                                                                           : body.chopped(1);
+            // After a soft sign the vowel is е (льва: лев, льда: лед), else е or о (пса, сна).
+            const bool softSign = head.size() + 1 < body.size();
+            for (const char16_t *vowel : {u"е", u"о"}) {
+                if (softSign && vowel[0] == u'о')
+                    continue;
+                const QByteArray noun = head + f(vowel) + body.back() + (soft || hushing ? f(u"ь") : QByteArray());
+                const QByteArray hard = head + f(vowel) + body.back();
+                for (const QByteArray &candidate : {noun, hard}) {
+                    if (!hushing && (candidate == hard) == soft)
+                        continue;
+                    if (candidate.size() < 3 || !isWord(candidate) || !lemmasOf.count(candidate))
+                        continue;
+                    const std::vector<QByteArray> &of = lemmasOf[candidate];
+                    if ((bare.count(candidate) || std::find(of.begin(), of.end(), candidate) != of.end())
+                        && lemmaClass(candidate) != "a") {
+                        fleeting[candidate].insert(w);
+                    }
+                }
+            }
+        }
+    }
+    for (const auto &[noun, forms] : fleeting) {
+        if (forms.size() < 2)
+            continue;
+        for (const QByteArray &form : forms)
+            addGroup(form, "h:" + noun);
+        addGroup(noun, "h:" + noun);
+    }
+
+    // The imperatives and present gerunds the dictionary lists one by one (стань, выскажи,
+    // берегись, видя): the verb of the third person plural of their stem (станут, выскажут,
+    // берегут, видят).
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        // An imperative the dictionary makes a lemma of its own (выскажи) too, not a gerund
+        // (вода is not водить's).
+        const auto own = lemmasOf.find(w);
+        const bool self = own != lemmasOf.end() && own->second.size() == 1 && own->second.front() == w;
+        if (capital || !isRussian(w) || w.size() < 3 || (!lemmaLess(w) && !self))
+            continue;
+        // Not a form a paradigm above has placed (будь is быть's, not будить's).
+        if (const auto placed = groupsOf.find(w);
+            placed != groupsOf.end()
+            && std::any_of(placed->second.begin(), placed->second.end(),
+                           [&](const QByteArray &g) { return g.startsWith("h:") && g != "h:" + w; }))
+            continue;
+        const bool reflexive = w.endsWith(f(u"сь")) || w.endsWith(f(u"ся"));
+        const QByteArray core = reflexive ? w.chopped(2) : w;
+        std::vector<QByteArray> bases;
+        // -ь alone, which many nouns end in, where the text has -ьте as well (стань, станьте;
+        // матерь is not материть's, nor печаль печалить's).
+        for (const char16_t *ending : {u"ите", u"ьте", u"йте", u"и", u"й", u"ь", u"я", u"а"})
+            if (core.endsWith(f(ending)) && core.size() > f(ending).size() + 1
+                && !(self && (ending[0] == u'я' || ending[0] == u'а'))
+                && (ending[0] != u'ь' || ending[1] != 0 || isWord(core + f(u"те")))
+                // -и, -ите after a consonant (after a vowel it is -й: лишай, so лишаи is a noun's).
+                && (ending[0] != u'и' || !isVowel(core[core.size() - f(ending).size() - 1]))) {
+                bases.push_back(core.chopped(f(ending).size()));
+                break;
+            }
+        for (const QByteArray &base : bases) {
+            for (const char16_t *third : {u"ут", u"ют", u"ат", u"ят"}) {
+                const QString plural = QString::fromUtf8(TextFold::toUtf8(base + f(third)));
+                for (const std::string &l : dictionary.stem(plural.toStdString())) {
+                    const QByteArray lemma = TextFold::fold(QString::fromStdString(l).toLower()).bytes;
+                    if (infinitives.count(lemma) && !bare.count(lemma) && lemmaClass(lemma) == "v") {
+                        addGroup(w, "h:" + lemma);
+                        irregular.insert(lemma);
+                    }
+                }
+            }
+        }
+    }
+
+    // An adjective's short forms and comparatives, where the dictionary lists them one by
+    // one or as another word's of the same root (зол, зла, зло: злой; долго: долгий; больше,
+    // побольше: большой; чище: чистый): the short forms of its stem, with a fleeting vowel
+    // before the last consonant (зол, долог, силен), and the comparatives in -ее, -ей, and in
+    // -е after the stem's last consonant changed (сух: суше; чист: чище; дорог: дороже).
+    std::set<QByteArray> adjectives;
+    for (const auto &[word, lemmas] : lemmasOf)
+        for (const QByteArray &lemma : lemmas)
+            if (lemmaClass(lemma) == "a")
+                adjectives.insert(lemma);
+    for (const QByteArray &lemma : adjectives) {
+        const QByteArray stem = lemma.chopped(2);
+        if (stem.size() < 2)
+            continue;
+        const auto ofRoot = [&](const QByteArray &form) {
+            const auto at = lemmasOf.find(form);
+            if (at == lemmasOf.end() || at->second.empty())
+                return true;
+            // The noun made of the adjective's neuter (зло, добро) shares its forms.
+            return std::all_of(at->second.begin(), at->second.end(),
+                               [&](const QByteArray &other) { return other == stem + f(u"о"); });
+        };
+        const auto join = [&](const QByteArray &form, bool anyRoot) {
+            if (isWord(form) && (anyRoot ? ofRoot(form) : lemmaLess(form)) && form != lemma) {
+                addGroup(form, "h:" + lemma);
+                addGroup(lemma, "h:" + lemma);
+            }
+        };
+        // Two short forms at least, as one alone may be another word (лев is not левый's).
+        std::vector<QByteArray> shortForms;
+        const char last = stem.back(), before = stem[stem.size() - 2];
+        for (const char16_t *ending : {u"", u"а", u"о", f(u"гкхжшчщ").contains(last) ? u"и" : u"ы"})
+            shortForms.push_back(stem + f(ending));
+        if (!isVowel(last) && !isVowel(before) && last != f(u"й")[0]) {
+            const QByteArray head = before == f(u"ь")[0] ? stem.chopped(2) : stem.chopped(1);
+            for (const char16_t *vowel : {u"е", u"о"})
+                shortForms.push_back(head + f(vowel) + last);
+        }
+        if (std::count_if(shortForms.begin(), shortForms.end(),
+                          [&](const QByteArray &form) { return isWord(form) && ofRoot(form); })
+            >= 2)
+            for (const QByteArray &form : shortForms)
+                join(form, true);
+        std::vector<QByteArray> comparatives = {stem + f(u"ее"), stem + f(u"ей")};
+        if (f(u"жшчщ").contains(last))
+            comparatives.push_back(stem + f(u"е"));
+        QByteArray root = stem;
+        for (const char16_t *suffix : {u"ок", u"ек", u"к"})
+            if (root.endsWith(f(suffix)) && root.size() > f(suffix).size() + 2) {
+                root.chop(f(suffix).size());
+                break;
+            }
+        for (const auto &[from, to] : {std::pair{u"ст", u"щ"}, std::pair{u"ск", u"щ"}, std::pair{u"г", u"ж"},
+                                       std::pair{u"д", u"ж"}, std::pair{u"з", u"ж"}, std::pair{u"к", u"ч"},
+                                       std::pair{u"т", u"ч"}, std::pair{u"х", u"ш"}, std::pair{u"с", u"ш"}})
+            if (root.endsWith(f(from))) {
+                comparatives.push_back(root.chopped(f(from).size()) + f(to) + f(u"е"));
+                break;
+            }
+        for (const QByteArray &comparative : comparatives) {
+            join(comparative, false);
+            join(f(u"по") + comparative, false);
         }
     }
 
@@ -655,6 +946,60 @@ int main(int argc, char **argv)
                 groups.push_back(group);
     }
 
+    // A word that is a form of one word alone (its lemmas, a verb with its reflexive, one
+    // family) finds what that word's dictionary form finds: the groups of all of them; a form
+    // the dictionary lacks, placed by a rule, leaves its stem's group (видев: not вид, вида).
+    // A form of two words (стали) keeps both.
+    UnionFind families;
+    for (const auto &[word, groups] : groupsOf)
+        for (const QByteArray &group : groups)
+            if (group.startsWith("r:")) {
+                const QByteArray base = group.sliced(2);
+                for (const QByteArray &other : groups)
+                    if (other == "h:" + base + f(u"ся") || other == "h:" + base + f(u"сь"))
+                        families.join("h:" + base, other);
+            }
+    const auto rootsOf = [&](const std::vector<QByteArray> &groups) {
+        std::set<QByteArray> roots;
+        for (const QByteArray &group : groups)
+            if (group.startsWith("h:") || group.startsWith("n:"))
+                roots.insert(families.find(group));
+        return roots;
+    };
+    std::map<QByteArray, std::vector<QByteArray>> familyGroups;
+    for (auto &[word, groups] : groupsOf) {
+        const std::set<QByteArray> roots = rootsOf(groups);
+        if (roots.size() != 1)
+            continue;
+        // A form the dictionary lacks, placed by a rule above, is no more of its stem's group.
+        if (lemmaLess(word) && !lemmaWords.count(word) && roots.begin()->sliced(2) != word)
+            groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                        [](const QByteArray &group) { return group.startsWith("s:"); }),
+                         groups.end());
+        // The stem groups of the lemma's own stem only (верен, of верный, is not of верующий's).
+        const QByteArray &root = *roots.begin();
+        const QByteArray lemma = root.sliced(2);
+        const QByteArray lemmaStem = "s:" + snow.find(stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma))
+                                     + '/';
+        std::vector<QByteArray> &family = familyGroups[root];
+        for (const QByteArray &group : groups)
+            if ((!group.startsWith("s:") || group.startsWith(lemmaStem))
+                && std::find(family.begin(), family.end(), group) == family.end())
+                family.push_back(group);
+    }
+    // A stem group of another stem that a form leaves still finds it (люди, of человек, for
+    // людие and the words the text lacks of the stem люд).
+    for (auto &[word, groups] : groupsOf) {
+        const std::set<QByteArray> roots = rootsOf(groups);
+        if (roots.size() != 1)
+            continue;
+        const std::vector<QByteArray> &family = familyGroups[*roots.begin()];
+        for (const QByteArray &group : groups)
+            if (std::find(family.begin(), family.end(), group) == family.end())
+                listedIn[word].push_back(group);
+        groups = family;
+    }
+
     std::vector<WordForms::Entry> entries;
     std::vector<WordForms::Stem> stemEntries;
     for (const auto &[word, capital] : words) {
@@ -667,6 +1012,40 @@ int main(int argc, char **argv)
     for (const QByteArray &lemma : lemmaWords)
         if (!isWord(lemma) && isRussian(lemma))
             entries.push_back({lemma, groupsOf[lemma]});
+    for (WordForms::Entry &entry : entries)
+        if (const auto listed = listedIn.find(entry.word); listed != listedIn.end())
+            entry.listedIn = listed->second;
+    // A verb's reflexive infinitive, or the plain one of a reflexive verb, where neither the
+    // text nor the dictionary has it, finds the verb (хулиться: хулить); and an adjective the
+    // dictionary lacks is found by its dictionary form (идоложертвенный: идоложертвенного).
+    std::set<QByteArray> made;
+    for (const QByteArray &lemma : lemmaWords) {
+        if (!infinitives.count(lemma) || !isRussian(lemma))
+            continue;
+        const bool reflexive = lemma.endsWith(f(u"ся")) || lemma.endsWith(f(u"сь"));
+        const QByteArray other = reflexive ? lemma.chopped(2)
+                                           : lemma + (lemma.endsWith(f(u"ти")) ? f(u"сь") : f(u"ся"));
+        if (!isWord(other) && !lemmaWords.count(other) && !infinitives.count(other) && made.insert(other).second)
+            entries.push_back({other, groupsOf[lemma]});
+    }
+    for (const auto &[word, capital] : words) {
+        const QByteArray w(word.data(), qsizetype(word.size()));
+        if (capital || !isRussian(w) || !lemmaLess(w) || !stemOf.count(w) || wordClass(w, stemOf[w]) != "/a")
+            continue;
+        // The word less its ending (the stem may have lost more: идоложертвенн-ого, -ен).
+        QByteArray ending;
+        for (const char16_t *a : adjectival)
+            if (w.endsWith(f(a)) && f(a).size() > ending.size())
+                ending = f(a);
+        if (ending.isEmpty())
+            continue;
+        const QByteArray lemma = w.chopped(ending.size()) + (f(u"иеяю").contains(ending[0]) ? f(u"ий") : f(u"ый"));
+        if (isWord(lemma) || lemmaWords.count(lemma) || !made.insert(lemma).second)
+            continue;
+        const auto groups = groupsOf.find(w);
+        if (groups != groupsOf.end())
+            entries.push_back({lemma, groups->second});
+    }
     // A word neither in the text nor a lemma is looked up by its Snowball stem: the
     // commonest noun paradigm of that stem's words, or the stem's own group.
     for (const QByteArray &s : stems) {
