@@ -1,6 +1,8 @@
 // Building the export's document and writing it as PDF, HTML and ODT.
 #include "ExportWriter.h"
 
+#include "TextShaping.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
@@ -43,7 +45,7 @@ struct CharFormats
     CharFormats(QFont font, double size, bool shaping)
     {
         if (!shaping)
-            font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+            font = TextShaping::withoutShaping(font);
         plain.setFont(font);
         title = plain;
         title.setFontPointSize(size * TitleScale);
@@ -60,22 +62,9 @@ struct CharFormats
     }
 };
 
-// Combining marks (accents, the titlos of Church Slavonic) are placed by the font's shaping
-// rules: text holding any is shaped in full.
-bool needsShaping(const QString &text)
-{
-    for (const QChar c : text) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
-            return true;
-    }
-    return false;
-}
-
 const CharFormats &formatsFor(const QString &text, const CharFormats &shaped, const CharFormats &direct)
 {
-    return needsShaping(text) ? shaped : direct;
+    return TextShaping::needsShaping(text) ? shaped : direct;
 }
 
 QString escaped(const QString &text)
