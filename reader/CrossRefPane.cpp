@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,8 +30,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // The view's option as it is: the model gives no fonts, colours, icons or checks,
+        // and the text is drawn below (asking the model for every role costs as much as a
+        // row's drawing).
         QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
+        opt.index = index;
+        opt.features |= QStyleOptionViewItem::HasDisplay;
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -42,7 +47,7 @@ public:
                                           selected ? QPalette::HighlightedText : QPalette::Text));
         // Single runs at a baseline: no line breaking to work out, the clip cuts the end.
         const QString reference = index.data(CrossRefModel::ReferenceRole).toString();
-        const QString text = index.data(CrossRefModel::ShownTextRole).toString();
+        QString text = index.data(CrossRefModel::ShownTextRole).toString();
         const Fonts &fonts = fontsFor(opt.font);
         const int way = TextShaping::needsShaping(reference) || TextShaping::needsShaping(text) ? 1 : 0;
         const QFontMetrics &metrics = fonts.boldMetrics[way];
@@ -50,6 +55,8 @@ public:
         painter->setFont(fonts.bold[way]);
         painter->drawText(QPoint(area.left(), baseline), reference);
         const int x = area.left() + metrics.horizontalAdvance(reference) + metrics.averageCharWidth();
+        if (way == 0)
+            text.truncate(fonts.visibleLength(text, area.right() + 1 - x));
         painter->setFont(fonts.plain[way]);
         painter->drawText(QPoint(x, baseline), text);
         painter->restore();
@@ -63,6 +70,27 @@ private:
         QFont base;
         QFont plain[2], bold[2];
         QFontMetrics boldMetrics[2] = {QFontMetrics(QFont()), QFontMetrics(QFont())};
+        QFontMetrics plainMetrics = QFontMetrics(QFont());  // of plain[0]
+        mutable std::vector<int> advances;                  // of plain[0]'s characters, -1 unknown
+
+        // How much of a text drawn in plain[0] reaches into `width` pixels, with two
+        // characters more for the kerning: each glyph is its character's own, so the
+        // part drawn is the same as the whole text's start, and the clip cuts the rest.
+        qsizetype visibleLength(const QString &text, int width) const
+        {
+            int used = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (used > width)
+                    return std::min(text.size(), i + 2);
+                const char16_t c = text[i].unicode();
+                if (c >= advances.size() || text[i].isSurrogate())
+                    return text.size();  // beyond the common letters: drawn whole
+                if (advances[c] < 0)
+                    advances[c] = plainMetrics.horizontalAdvance(text[i]);
+                used += advances[c];
+            }
+            return text.size();
+        }
     };
 
     const Fonts &fontsFor(const QFont &font) const
@@ -77,6 +105,8 @@ private:
                 fonts->bold[way].setBold(true);
                 fonts->boldMetrics[way] = QFontMetrics(fonts->bold[way]);
             }
+            fonts->plainMetrics = QFontMetrics(fonts->plain[0]);
+            fonts->advances.assign(0x0530, -1);  // Latin, Greek and Cyrillic
             m_fonts = std::move(fonts);
         }
         return *m_fonts;
