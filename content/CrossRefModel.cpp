@@ -22,6 +22,7 @@ void CrossRefModel::setVerse(int book, int index)
         m_verse = FormatReference({book, v.chapter, v.verse, v.chapter, v.verse});
     }
     m_texts.assign(std::size_t(m_lookup.references.size()), QString());
+    m_references.assign(m_texts.size(), QString());
     endResetModel();
 }
 
@@ -52,13 +53,22 @@ const QString &CrossRefModel::textOf(int row) const
     return text;
 }
 
+const QString &CrossRefModel::referenceOf(int row) const
+{
+    // A row is drawn, spoken and sized from its reference: formatted once.
+    QString &reference = m_references[std::size_t(row)];
+    if (reference.isNull())
+        reference = FormatReference(m_lookup.references[row]);
+    return reference;
+}
+
 QString CrossRefModel::copyText(const QList<int> &rows) const
 {
     QString text;
     for (const int row : rows) {
         if (row < 0 || row >= rowCount())
             continue;
-        text += FormatReference(m_lookup.references[row]) + u'\t' + textOf(row) + u'\n';
+        text += referenceOf(row) + u'\t' + textOf(row) + u'\n';
     }
     return text;
 }
@@ -75,7 +85,7 @@ QVariant CrossRefModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case ReferenceRole:
-        return FormatReference(m_lookup.references[row]);
+        return referenceOf(row);
     case VerseTextRole:
         return textOf(row);
     case ShownTextRole: {
@@ -85,10 +95,10 @@ QVariant CrossRefModel::data(const QModelIndex &index, int role) const
         return text.size() > m_shownLength ? text.first(m_shownLength) + u'…' : text;
     }
     case Qt::DisplayRole:
-        return FormatReference(m_lookup.references[row]) + u' ' + data(index, ShownTextRole).toString();
+        return referenceOf(row) + u' ' + data(index, ShownTextRole).toString();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
-        return FormatReference(m_lookup.references[row]) + u' ' + textOf(row);
+        return referenceOf(row) + u' ' + textOf(row);
     default:
         return {};
     }

@@ -45,10 +45,12 @@ public:
 
 private:
     const QString &textOf(int row) const;
+    const QString &referenceOf(int row) const;
 
     int m_book = 0, m_index = -1;
     QString m_verse;  // "Ин 3:16"
     CrossReferences::Lookup m_lookup;
-    mutable std::vector<QString> m_texts;  // made on first use
+    mutable std::vector<QString> m_texts;       // made on first use
+    mutable std::vector<QString> m_references;  // "Рим 5:8", made on first use
     int m_shownLength = 80;
 };

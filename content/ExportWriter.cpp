@@ -1,6 +1,8 @@
 // Building the export's document and writing it as PDF, HTML and ODT.
 #include "ExportWriter.h"
 
+#include "TextShaping.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
@@ -33,6 +35,38 @@ struct Phases
     bool call(qint64 done, qint64 total) const { return !report || report(done, total); }
 };
 
+// The character formats of an export's text in one font: its plain text, title, headings,
+// notes, raised verse numbers and references. `shaping` false asks for no shaping beyond the
+// font's kerning, for text that needs none (Qt still shapes the scripts that require it).
+struct CharFormats
+{
+    QTextCharFormat plain, title, heading, note, number, reference;
+
+    CharFormats(QFont font, double size, bool shaping)
+    {
+        if (!shaping)
+            font = TextShaping::withoutShaping(font);
+        plain.setFont(font);
+        title = plain;
+        title.setFontPointSize(size * TitleScale);
+        title.setFontWeight(QFont::Bold);
+        heading = plain;
+        heading.setFontPointSize(size * HeadingScale);
+        heading.setFontWeight(QFont::Bold);
+        note = plain;
+        note.setFontItalic(true);
+        number = plain;
+        number.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        reference = plain;
+        reference.setFontWeight(QFont::Bold);
+    }
+};
+
+const CharFormats &formatsFor(const QString &text, const CharFormats &shaped, const CharFormats &direct)
+{
+    return TextShaping::needsShaping(text) ? shaped : direct;
+}
+
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -59,20 +93,11 @@ std::unique_ptr<QTextDocument> document(const ExportText &text, const ExportOpti
     doc->setMetaInformation(QTextDocument::DocumentTitle, text.title);
     const double size = options.font.pointSizeF() > 0 ? options.font.pointSizeF() : 12;
 
-    QTextCharFormat plain;
-    plain.setFont(options.font);
-    QTextCharFormat title = plain;
-    title.setFontPointSize(size * TitleScale);
-    title.setFontWeight(QFont::Bold);
-    QTextCharFormat heading = plain;
-    heading.setFontPointSize(size * HeadingScale);
-    heading.setFontWeight(QFont::Bold);
-    QTextCharFormat note = plain;
-    note.setFontItalic(true);
-    QTextCharFormat number = plain;
-    number.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    QTextCharFormat reference = plain;
-    reference.setFontWeight(QFont::Bold);
+    // Two sets of the text's formats: the shaped one for text with combining marks, the
+    // other for the rest, whose glyphs are the characters' own with the font's kerning,
+    // which costs a book's export a fraction of what full shaping does.
+    const CharFormats shaped(options.font, size, true);
+    const CharFormats direct(options.font, size, false);
     QTextBlockFormat paragraph;
     paragraph.setBottomMargin(size * 0.3);
     // The Church Slavonic text under its verse, set in a little.
@@ -96,34 +121,40 @@ std::unique_ptr<QTextDocument> document(const ExportText &text, const ExportOpti
         }
     };
     if (options.title && !text.title.isEmpty()) {
+        const QTextCharFormat &title = formatsFor(text.title, shaped, direct).title;
         block(headingBlock, title);
         cursor.insertText(text.title, title);
     }
     const qint64 total = qint64(text.parts.size());
     qint64 done = 0;
     for (const ExportPart &part : text.parts) {
+        const CharFormats &f = formatsFor(part.text, shaped, direct);
         switch (part.kind) {
         case ExportPart::Note:
-            block(paragraph, note);
-            cursor.insertText(part.text, note);
+            block(paragraph, f.note);
+            cursor.insertText(part.text, f.note);
             break;
         case ExportPart::Heading:
-            block(headingBlock, heading);
-            cursor.insertText(part.text, heading);
+            block(headingBlock, f.heading);
+            cursor.insertText(part.text, f.heading);
             break;
         case ExportPart::Verse:
-            block(paragraph, plain);
+            block(paragraph, f.plain);
+            // The blank after the number or reference goes in with the text, in one insert.
             if (part.withReference) {
-                cursor.insertText(verseReference(part), reference);
-                cursor.insertText(QStringLiteral(" "), plain);
+                cursor.insertText(verseReference(part), f.reference);
+                cursor.insertText(u' ' + part.text, f.plain);
             } else if (options.verseNumbers) {
-                cursor.insertText(QString::number(part.verse), number);
-                cursor.insertText(QStringLiteral("\u00a0"), plain);
+                cursor.insertText(QString::number(part.verse), f.number);
+                cursor.insertText(u'\u00a0' + part.text, f.plain);
+            } else {
+                cursor.insertText(part.text, f.plain);
             }
-            cursor.insertText(part.text, plain);
             if (!part.parallel.isEmpty()) {
-                block(parallelBlock, plain);
-                cursor.insertText(part.parallel, plain);
+                // The Church Slavonic text has its titlos and stress marks: it takes its own set.
+                const CharFormats &pf = formatsFor(part.parallel, shaped, direct);
+                block(parallelBlock, pf.plain);
+                cursor.insertText(part.parallel, pf.plain);
             }
             break;
         }
@@ -235,6 +266,11 @@ QString write(const ExportText &text, const ExportOptions &options, Format forma
             QTextFrameFormat frame = doc->rootFrame()->frameFormat();
             frame.setMargin(pdf.resolution() / 25.4 * 2);  // 2 mm inside the page's margins
             doc->rootFrame()->setFrameFormat(frame);
+            // Each block keeps its shaped glyphs after its layout: drawing its lines then
+            // shapes nothing again (a layout drops them by default, which costs the export
+            // the book's whole shaping twice).
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                b.layout()->setCacheEnabled(true);
             doc->setPageSize(page);
             const int pages = doc->pageCount();
             QPainter painter(&pdf);

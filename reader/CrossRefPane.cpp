@@ -1,6 +1,8 @@
 // The pane "Параллельные места" (CrossRefPane.h).
 #include "CrossRefPane.h"
 
+#include "TextShaping.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -11,12 +13,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
 // A row as one line: the reference in bold, then the start of the text, cut at the row's
 // end. Drawn directly: the standard delegate lays each row's text out twice to elide it,
-// which is most of what a move of the caret costs.
+// which is most of what a move of the caret costs. The rows' fonts are made once for the
+// list's font, and a row without combining marks is drawn without the font's shaping
+// rules: laying out its text is then a look-up of each character's glyph.
 class RowDelegate : public QStyledItemDelegate
 {
 public:
@@ -24,8 +30,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // The view's option as it is: the model gives no fonts, colours, icons or checks,
+        // and the text is drawn below (asking the model for every role costs as much as a
+        // row's drawing).
         QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
+        opt.index = index;
+        opt.features |= QStyleOptionViewItem::HasDisplay;
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -36,18 +46,73 @@ public:
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
                                           selected ? QPalette::HighlightedText : QPalette::Text));
         // Single runs at a baseline: no line breaking to work out, the clip cuts the end.
-        QFont bold = opt.font;
-        bold.setBold(true);
         const QString reference = index.data(CrossRefModel::ReferenceRole).toString();
-        const QFontMetrics metrics(bold);
+        QString text = index.data(CrossRefModel::ShownTextRole).toString();
+        const Fonts &fonts = fontsFor(opt.font);
+        const int way = TextShaping::needsShaping(reference) || TextShaping::needsShaping(text) ? 1 : 0;
+        const QFontMetrics &metrics = fonts.boldMetrics[way];
         const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-        painter->setFont(bold);
+        painter->setFont(fonts.bold[way]);
         painter->drawText(QPoint(area.left(), baseline), reference);
         const int x = area.left() + metrics.horizontalAdvance(reference) + metrics.averageCharWidth();
-        painter->setFont(opt.font);
-        painter->drawText(QPoint(x, baseline), index.data(CrossRefModel::ShownTextRole).toString());
+        if (way == 0)
+            text.truncate(fonts.visibleLength(text, area.right() + 1 - x));
+        painter->setFont(fonts.plain[way]);
+        painter->drawText(QPoint(x, baseline), text);
         painter->restore();
     }
+
+private:
+    // The list's font as the rows draw it, plain and bold, without ([0]) and with ([1])
+    // the font's shaping rules.
+    struct Fonts
+    {
+        QFont base;
+        QFont plain[2], bold[2];
+        QFontMetrics boldMetrics[2] = {QFontMetrics(QFont()), QFontMetrics(QFont())};
+        QFontMetrics plainMetrics = QFontMetrics(QFont());  // of plain[0]
+        mutable std::vector<int> advances;                  // of plain[0]'s characters, -1 unknown
+
+        // How much of a text drawn in plain[0] reaches into `width` pixels, with two
+        // characters more for the kerning: each glyph is its character's own, so the
+        // part drawn is the same as the whole text's start, and the clip cuts the rest.
+        qsizetype visibleLength(const QString &text, int width) const
+        {
+            int used = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (used > width)
+                    return std::min(text.size(), i + 2);
+                const char16_t c = text[i].unicode();
+                if (c >= advances.size() || text[i].isSurrogate())
+                    return text.size();  // beyond the common letters: drawn whole
+                if (advances[c] < 0)
+                    advances[c] = plainMetrics.horizontalAdvance(text[i]);
+                used += advances[c];
+            }
+            return text.size();
+        }
+    };
+
+    const Fonts &fontsFor(const QFont &font) const
+    {
+        if (!m_fonts || !(m_fonts->base == font) || m_fonts->base.resolveMask() != font.resolveMask()) {
+            auto fonts = std::make_unique<Fonts>();
+            fonts->base = font;
+            fonts->plain[1] = font;
+            fonts->plain[0] = TextShaping::withoutShaping(font);
+            for (int way = 0; way < 2; ++way) {
+                fonts->bold[way] = fonts->plain[way];
+                fonts->bold[way].setBold(true);
+                fonts->boldMetrics[way] = QFontMetrics(fonts->bold[way]);
+            }
+            fonts->plainMetrics = QFontMetrics(fonts->plain[0]);
+            fonts->advances.assign(0x0530, -1);  // Latin, Greek and Cyrillic
+            m_fonts = std::move(fonts);
+        }
+        return *m_fonts;
+    }
+
+    mutable std::unique_ptr<Fonts> m_fonts;
 };
 
 }  // namespace

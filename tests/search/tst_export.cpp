@@ -33,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
@@ -574,6 +575,33 @@ private slots:
             QVERIFY2(at > 0, qPrintable(line));
         }
         dialog->close();
+    }
+
+    // Text with combining marks (an accent, a Church Slavonic titlo) keeps the font's full
+    // shaping in the document, which alone places the marks; the rest is laid out without
+    // it. The text is the same either way.
+    void marksKeepTheFontsShaping()
+    {
+        ExportText text;
+        text.title = u"Проба"_qs;
+        text.parts.push_back({ExportPart::Verse, u"В начале было Слово"_qs, 43, 1, 1});
+        text.parts.push_back({ExportPart::Verse, u"и\u0301 Бг\u0483ъ бѣ\u0300 сло\u0301во"_qs, 43, 1, 1});
+        text.parts.push_back({ExportPart::Heading, u"Гла\u0301ва а\u0483"_qs, 43, 2, 0});
+        const std::unique_ptr<QTextDocument> doc = Export::document(text, options());
+        QVERIFY(doc);
+        const auto shapedIn = [&](const QString &wanted) -> int {
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    if (it.fragment().text().contains(wanted))
+                        return !(it.fragment().charFormat().font().styleStrategy() & QFont::PreferNoShaping);
+                }
+            }
+            return -1;
+        };
+        QCOMPARE(shapedIn(u"Слово"_qs), 0);
+        QCOMPARE(shapedIn(u"Бг\u0483ъ"_qs), 1);
+        QCOMPARE(shapedIn(u"Гла\u0301ва"_qs), 1);
+        QVERIFY(doc->toPlainText().contains(u"1 и\u0301 Бг\u0483ъ бѣ\u0300 сло\u0301во"_qs));
     }
 
     // A passage that names no place is answered in the window; nothing is written.
