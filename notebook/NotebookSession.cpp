@@ -446,7 +446,7 @@ void NotebookSession::redraw(int book)
     RichView *view = m_form->r;
     if (book < 0)
         book = m_form->ShownBook();
-    QList<QTextEdit::ExtraSelection> backgrounds;
+    QList<RichView::MarkBackground> backgrounds;
     QList<RichView::MarkSign> signs;
     if (book >= 1 && view->textLength() > 0) {
         const VerseMap &map = VerseMap::forBook(book);
@@ -455,12 +455,7 @@ void NotebookSession::redraw(int book)
             if (mark.book != book || mark.notFound || !markPositions(mark, map, start, end))
                 continue;
             if (isColour(mark.kind)) {
-                QTextEdit::ExtraSelection selection;
-                selection.cursor = QTextCursor(view->document());
-                selection.cursor.setPosition(start);
-                selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
-                selection.format.setBackground(colourOf(mark.kind));
-                backgrounds.append(selection);
+                backgrounds.append({start, end, colourOf(mark.kind)});
             } else {
                 const int verseStart = map.at(map.find(mark.chapterFrom, mark.verseFrom)).start;
                 signs.append({verseStart,
@@ -469,7 +464,7 @@ void NotebookSession::redraw(int book)
             }
         }
     }
-    view->setMarks(backgrounds, signs);
+    view->setMarks(std::move(backgrounds), std::move(signs));
 }
 
 NotebookPlace NotebookSession::currentPlace() const
