@@ -381,16 +381,23 @@ void NotebookSession::editNote()
 
 void NotebookSession::checkText(Mark &mark) const
 {
-    const QString words = verseFirstWords(mark.book, mark.chapterFrom, mark.verseFrom);
     const bool lastThere = mark.book >= 1 && mark.book <= BookCount
                            && VerseMap::forBook(mark.book).find(mark.chapterTo, mark.verseTo) >= 0;
-    if (words.isEmpty() || !lastThere)
+    if (!lastThere) {
         mark.notFound = true;
-    else if (mark.firstWords.isEmpty()) {
-        mark.firstWords = words;  // a line written by hand
-        mark.fileLine.clear();
-    } else
-        mark.notFound = words.simplified() != mark.firstWords.simplified();
+    } else if (mark.firstWords.isEmpty()) {
+        // A line written by hand.
+        const QString words = verseFirstWords(mark.book, mark.chapterFrom, mark.verseFrom);
+        if (words.isEmpty()) {
+            mark.notFound = true;
+        } else {
+            mark.firstWords = words;
+            mark.fileLine.clear();
+        }
+    } else {
+        // Compared where they stand: a notebook has thousands.
+        mark.notFound = !verseHasFirstWords(mark.book, mark.chapterFrom, mark.verseFrom, mark.firstWords);
+    }
 }
 
 void NotebookSession::marksChanged()
