@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -26,16 +27,18 @@ using Fields = QVarLengthArray<QStringView, 12>;
 
 void splitFields(QStringView line, Fields &fields)
 {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype tab = line.indexOf(u'\t', from);
-        if (tab < 0) {
-            fields.append(line.sliced(from));
-            return;
+    // By hand: a notebook's lines have a dozen short fields each, shorter than a search
+    // for the next tab takes to start.
+    const char16_t *const begin = line.utf16();
+    const char16_t *const end = begin + line.size();
+    const char16_t *from = begin;
+    for (const char16_t *p = begin; p != end; ++p) {
+        if (*p == u'\t') {
+            fields.append(QStringView(from, p));
+            from = p + 1;
         }
-        fields.append(line.sliced(from, tab - from));
-        from = tab + 1;
     }
+    fields.append(QStringView(from, end));
 }
 
 const MarkKind AllKinds[] = {MarkKind::Bookmark, MarkKind::Yellow, MarkKind::Green, MarkKind::Blue,
@@ -259,7 +262,12 @@ QString readMark(const Fields &fields, Mark &mark)
                 && mark.offsetTo < mark.offsetFrom))
             return QStringLiteral("границы «%1» не прочитаны").arg(fields[3]);
     }
-    if (!(error = readDate(fields[4], mark.made)).isEmpty() || !(error = readDate(fields[5], mark.changed)).isEmpty())
+    if (!(error = readDate(fields[4], mark.made)).isEmpty())
+        return error;
+    // A mark never changed since it was made has the same date twice.
+    if (fields[5] == fields[4])
+        mark.changed = mark.made;
+    else if (!(error = readDate(fields[5], mark.changed)).isEmpty())
         return error;
     if (!unescapeNotebookText(fields[6], mark.firstWords))
         return QStringLiteral("в начальных словах стиха неверный знак после «\\»");
@@ -417,7 +425,7 @@ QString escapeNotebookText(QStringView text)
 
 bool unescapeNotebookText(QStringView text, QString &out)
 {
-    if (!text.contains(u'\\')) {
+    if (std::find(text.begin(), text.end(), u'\\') == text.end()) {
         out = text.toString();
         return true;
     }
@@ -522,6 +530,14 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         all = whole.decode(bytes);
         clean = !whole.hasError() && !all.contains(QChar(0));
+    }
+    if (clean) {
+        // About a mark a line, and a mark's line is never shorter than this.
+        qsizetype lines = 0;
+        for (const char *p = bytes.data(), *end = p + bytes.size();
+             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+            ++lines;
+        read.notebook.marks.reserve(std::min(lines, bytes.size() / 48));
     }
     qsizetype textAt = 0;
     int lineNumber = 0;
@@ -721,6 +737,16 @@ QString verseFirstWords(QStringView text, const VerseMap &map, int chapter, int 
 }
 
 namespace {
+// QChar::isSpace(), at once for the letters between U+00A1 and U+167F (Cyrillic among
+// them), where Unicode has no spaces.
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    return !(u > 0xA0 && u < 0x1680) && c.isSpace();
+}
+
 // The text of a verse after its number; false when the book has no such verse.
 bool verseBody(QStringView text, const VerseMap &map, int chapter, int verse, QStringView &body)
 {
@@ -742,10 +768,10 @@ bool verseBody(QStringView text, const VerseMap &map, int chapter, int verse, QS
 // the end.
 QStringView nextWord(QStringView text, qsizetype &p)
 {
-    while (p < text.size() && text[p].isSpace())
+    while (p < text.size() && isSpace(text[p]))
         ++p;
     const qsizetype start = p;
-    while (p < text.size() && !text[p].isSpace())
+    while (p < text.size() && !isSpace(text[p]))
         ++p;
     return text.sliced(start, p - start);
 }

@@ -575,7 +575,7 @@ bool NotebookSession::open(const QString &path)
     }
     m_placeTimer->stop();
     m_file = file;
-    m_notebook = read.notebook;
+    m_notebook = std::move(read.notebook);
     m_unsaved = false;
     m_conflictTold = m_failureTold = false;
     for (Mark &mark : m_notebook.marks)
