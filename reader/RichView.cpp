@@ -185,13 +185,33 @@ void RichView::updateSelectionShown()
 
 void RichView::visibleText(int &first, int &last) const
 {
-    // The positions cursorForPosition() gives for the corners, without the cursors: a
-    // cursor placed at a position measures its line.
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
     const QScrollBar *h = horizontalScrollBar();
     const QPointF offset(isRightToLeft() ? h->maximum() - h->value() : h->value(), verticalScrollBar()->value());
-    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    first = std::max(0, layout->hitTest(offset, Qt::FuzzyHit));
-    last = std::max(0, layout->hitTest(QPointF(viewport()->width(), viewport()->height()) + offset, Qt::FuzzyHit));
+    if (m_parallel) {
+        // The columns' cells: the positions cursorForPosition() gives for the corners,
+        // without the cursors (a cursor placed at a position measures its line).
+        first = std::max(0, layout->hitTest(offset, Qt::FuzzyHit));
+        last = std::max(0, layout->hitTest(QPointF(viewport()->width(), viewport()->height()) + offset, Qt::FuzzyHit));
+        return;
+    }
+    // The paragraphs on screen, whole, from those of the paint before: found by their
+    // places alone, nothing of their text is measured. The layout runs from the start, so
+    // every paragraph before one laid out is laid out too; one not laid out is not shown.
+    const qreal top = offset.y(), bottom = top + viewport()->height();
+    const auto laidOut = [](const QTextBlock &b) { return b.layout() && b.layout()->lineCount() > 0; };
+    QTextBlock block = document()->findBlockByNumber(m_firstShownBlock);
+    if (!block.isValid())
+        block = document()->begin();
+    while (block.previous().isValid() && (!laidOut(block) || layout->blockBoundingRect(block).top() > top))
+        block = block.previous();
+    while (block.next().isValid() && laidOut(block.next()) && layout->blockBoundingRect(block).bottom() <= top)
+        block = block.next();
+    m_firstShownBlock = block.blockNumber();
+    first = block.position();
+    while (block.next().isValid() && laidOut(block.next()) && layout->blockBoundingRect(block.next()).top() < bottom)
+        block = block.next();
+    last = block.position() + block.length() - 1;
 }
 
 void RichView::applyExtraSelections()
@@ -253,16 +273,19 @@ const QList<QTextEdit::ExtraSelection> &RichView::markBackgrounds() const
     return m_markBackgrounds;
 }
 
-QRect RichView::caretRect(const QTextBlock &block, const QTextLine &line, int position) const
+QRect RichView::caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const
 {
     // What cursorRect() measures, without a cursor: a cursor placed at a position measures
     // its line there and then, and the paint would measure it again.
-    const QPointF at = document()->documentLayout()->blockBoundingRect(block).topLeft();
-    const QRectF caret(at.x() + line.cursorToX(position - block.position()), at.y() + line.y(), cursorWidth(),
+    const QRectF caret(blockAt.x() + line.cursorToX(position - blockPosition), blockAt.y() + line.y(), cursorWidth(),
                        line.height());
+    return caret.toRect().translated(-scrollOffset());
+}
+
+QPoint RichView::scrollOffset() const
+{
     const QScrollBar *h = horizontalScrollBar();
-    const int dx = isRightToLeft() ? h->maximum() - h->value() : h->value();
-    return caret.toRect().translated(-dx, -verticalScrollBar()->value());
+    return QPoint(isRightToLeft() ? h->maximum() - h->value() : h->value(), verticalScrollBar()->value());
 }
 
 namespace {
@@ -313,24 +336,29 @@ QRect RichView::markSignRect(int index) const
 // meet the clip are measured.
 void RichView::paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const
 {
-    const int dy = verticalScrollBar()->value();
+    const QPoint scrolled = scrollOffset();
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         QTextLayout *layout = block.layout();
         if (!block.isVisible() || !layout)
             continue;
         const int at = block.position();
-        const qreal top = document()->documentLayout()->blockBoundingRect(block).top() - dy;
-        if (top > clip.bottom() + 1)
+        const QPointF blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
+        if (blockAt.y() - scrolled.y() > clip.bottom() + 1)
             break;
         for (int l = 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
             const int from = std::max(start, at + line.textStart());
             const int to = std::min(end, at + line.textStart() + line.textLength());
-            if (from >= to || top + line.y() > clip.bottom() + 1 || top + line.y() + line.height() < clip.top() - 1)
+            const qreal y = blockAt.y() + line.y() - scrolled.y();
+            if (from >= to || y > clip.bottom() + 1 || y + line.height() < clip.top() - 1)
                 continue;
-            const QRect origin = caretRect(block, line, from);
-            const qreal width = line.cursorToX(to - at) - line.cursorToX(from - at);
+            // Where the caret would stand at `from` (cursorRect()), and the width to `to`.
+            const qreal x = line.cursorToX(from - at);
+            const QRect origin = QRectF(blockAt.x() + x, blockAt.y() + line.y(), cursorWidth(), line.height())
+                                     .toRect()
+                                     .translated(-scrolled);
+            const qreal width = line.cursorToX(to - at) - x;
             painter.fillRect(QRectF(origin.left(), origin.top(), width, line.height()), colour);
         }
     }
@@ -367,6 +395,8 @@ void RichView::paintWithMarks(QPaintEvent *event)
             --from;
         const int dy = verticalScrollBar()->value();
         const int length = textLength();
+        int blockNumber = -1;  // the block of the sign before, and where it stands
+        QPointF blockAt;
         for (auto i = from; i != m_markSigns.end() && i->position <= last; ++i) {
             if (i->position < 0 || i->position > length)
                 continue;
@@ -376,10 +406,14 @@ void RichView::paintWithMarks(QPaintEvent *event)
             const QTextLine line = lineAt(block.layout(), i->position - block.position());
             if (!line.isValid())
                 continue;
-            const qreal top = document()->documentLayout()->blockBoundingRect(block).top() - dy + line.y();
+            if (block.blockNumber() != blockNumber) {
+                blockNumber = block.blockNumber();
+                blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
+            }
+            const qreal top = blockAt.y() - dy + line.y();
             if (top > clip.bottom() + 1 || top + line.height() < clip.top() - 1)
                 continue;
-            const QRect rect = signRect(int(i - m_markSigns.begin()), caretRect(block, line, i->position));
+            const QRect rect = signRect(int(i - m_markSigns.begin()), caretRect(blockAt, block.position(), line, i->position));
             if (!rect.isEmpty() && clip.intersects(rect))
                 signs.append({rect, i->kind});
         }
@@ -537,6 +571,7 @@ void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
     m_markBackgrounds.clear();
     m_markBackgroundsMade = true;
     m_markSigns.clear();
+    m_firstShownBlock = 0;
     m_selectionDrawnForOther = false;
     setExtraSelections({});
     setDocument(doc.release());

@@ -204,7 +204,8 @@ private:
     void visibleText(int &first, int &last) const;
     // The caret's rectangle at a position of a laid-out line, in viewport coordinates, as
     // cursorRect() gives it, from the line alone.
-    QRect caretRect(const QTextBlock &block, const QTextLine &line, int position) const;
+    QRect caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const;
+    QPoint scrollOffset() const;  // of the document under the viewport, as the view scrolls it
     QRect signRect(int index, const QRect &caret) const;
     // Fills [start, end) of the text line by line where the lines meet `clip`.
     void paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const;
@@ -213,6 +214,7 @@ private:
     mutable QList<ExtraSelection> m_markBackgrounds;  // made from them when asked for
     mutable bool m_markBackgroundsMade = true;
     QList<MarkSign> m_markSigns;  // by position
+    mutable int m_firstShownBlock = 0;  // of the last paint with marks, where the next looks first
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time
