@@ -637,13 +637,26 @@ QByteArray Notebook::serialize() const
     sorted.reserve(marks.size());
     for (const Mark &mark : marks)
         sorted.append(&mark);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Mark *a, const Mark *b) { return *a < *b; });
-    QByteArray bytes = out.toUtf8();
-    bytes.reserve(bytes.size() + marks.size() * 160);
+    // The marks are mostly in the file's order already (as read, the new ones after them):
+    // the rest is sorted apart and merged in, which is what a stable sort of all would give.
+    const auto before = [](const Mark *a, const Mark *b) { return *a < *b; };
+    const auto unsorted = std::is_sorted_until(sorted.begin(), sorted.end(), before);
+    std::stable_sort(unsorted, sorted.end(), before);
+    std::inplace_merge(sorted.begin(), unsorted, sorted.end(), before);
+    const QByteArray head = out.toUtf8();
+    qsizetype size = head.size();
     for (const Mark *m : sorted) {
         if (m->fileLine.isEmpty())
             m->fileLine = markLine(*m);
-        bytes += m->fileLine;
+        size += m->fileLine.size();
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *to = bytes.data();
+    std::memcpy(to, head.constData(), size_t(head.size()));
+    to += head.size();
+    for (const Mark *m : sorted) {
+        std::memcpy(to, m->fileLine.constData(), size_t(m->fileLine.size()));
+        to += m->fileLine.size();
     }
     return bytes;
 }
