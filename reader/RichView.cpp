@@ -199,7 +199,9 @@ void RichView::visibleText(int &first, int &last) const
     // places alone, nothing of their text is measured. The layout runs from the start, so
     // every paragraph before one laid out is laid out too; one not laid out is not shown.
     const qreal top = offset.y(), bottom = top + viewport()->height();
-    const auto laidOut = [](const QTextBlock &b) { return b.layout() && b.layout()->lineCount() > 0; };
+    const auto laidOut = [](const QTextBlock &b) {
+        return !b.isVisible() || (b.layout() && b.layout()->lineCount() > 0);  // the first ones left out
+    };
     QTextBlock block = document()->findBlockByNumber(m_firstShownBlock);
     if (!block.isValid())
         block = document()->begin();
