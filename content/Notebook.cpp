@@ -183,8 +183,8 @@ QString readDate(QStringView text, QDateTime &date)
     if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
         && text[16] == u':' && text[19] == u'Z' && readNumber(text.sliced(0, 4), y) && readNumber(text.sliced(5, 2), mo)
         && readNumber(text.sliced(8, 2), d) && readNumber(text.sliced(11, 2), h) && readNumber(text.sliced(14, 2), mi)
-        && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1
-        && d <= daysInMonth(y, mo) && h < 24 && mi < 60 && s < 60) {
+        && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo)
+        && h < 24 && mi < 60 && s < 60) {
         date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
         return {};
     }

@@ -415,7 +415,8 @@ void RichView::paintWithMarks(QPaintEvent *event)
             const qreal top = blockAt.y() - dy + line.y();
             if (top > clip.bottom() + 1 || top + line.height() < clip.top() - 1)
                 continue;
-            const QRect rect = signRect(int(i - m_markSigns.begin()), caretRect(blockAt, block.position(), line, i->position));
+            const QRect rect = signRect(int(i - m_markSigns.begin()),
+                                        caretRect(blockAt, block.position(), line, i->position));
             if (!rect.isEmpty() && clip.intersects(rect))
                 signs.append({rect, i->kind});
         }

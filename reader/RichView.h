@@ -210,11 +210,11 @@ private:
     // Fills [start, end) of the text line by line where the lines meet `clip`.
     void paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const;
 
-    QList<MarkBackground> m_markSpans;  // in text order
+    QList<MarkBackground> m_markSpans;                // in text order
     mutable QList<ExtraSelection> m_markBackgrounds;  // made from them when asked for
     mutable bool m_markBackgroundsMade = true;
     QList<MarkSign> m_markSigns;  // by position
-    mutable int m_firstShownBlock = 0;  // of the last paint with marks, where the next looks first
+    mutable int m_firstShownBlock = 0;   // of the last paint with marks, where the next looks first
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time
