@@ -1,10 +1,10 @@
 // Figures of the notebook: a notebook of 10,000 marks spread over all books opened
 // (notebook_open_ms: read, checked against the text, drawn) beside the Psalter's load into
-// the same view (notebook_open_vs_psalms_load_ratio, goal at most 1), one mark added with
-// the file rewritten atomically (mark_add_ms, goal under 10 ms), scrolling through the
-// Psalter painted with 2,000 marks against the same without (paint_with_marks_ratio, goal
-// at most 1.2), and the resident memory the 10,000 marks add (notebook_memory_delta_mb,
-// goal at most 10).
+// the same view, in turn, round by round (notebook_open_vs_psalms_load_ratio, goal at most
+// 1), one mark added with the file rewritten atomically (mark_add_ms, the median of 21,
+// goal under 10 ms), the Psalter's pages painted with 2,000 marks against the same pages
+// without, each page in turn (paint_with_marks_ratio, goal at most 1.2), and the resident
+// memory the 10,000 marks add (notebook_memory_delta_mb, goal at most 10).
 #include "Bench.h"
 #include "Catalogue.h"
 #include "Forms.h"
@@ -54,17 +54,13 @@ bool writeNotebook(const QString &path, const Notebook &notebook)
     return file.open(QIODevice::WriteOnly) && file.write(notebook.serialize()) > 0;
 }
 
-// Scrolls through the view a page at a time, painting each page at once.
-double scrollPaintMs(RichView *view, int pages)
+// One paint of the whole text area, in milliseconds.
+double repaintMs(RichView *view)
 {
-    QScrollBar *bar = view->verticalScrollBar();
-    return bench::medianMs(1, [&] {
-        for (int i = 0; i < pages; ++i) {
-            bar->setValue(i * bar->pageStep());
-            view->viewport()->repaint();
-        }
-        bar->setValue(0);
-    });
+    QElapsedTimer timer;
+    timer.start();
+    view->viewport()->repaint();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 }  // namespace
 
@@ -83,28 +79,33 @@ static bench::Register notebookFigures("notebook", [] {
     if (!writeNotebook(bigPath, big))
         qFatal("the notebook was not written");
 
-    // The Psalter's load, beside.
-    std::vector<double> loads;
-    for (int run = 0; run < 5; ++run) {
-        shown.readMat(SmallBook);
-        shown.settle();
-        loads.push_back(shown.loadMs(PsalterBook));
-    }
-    const double psalms = bench::median(loads);
-
     // The memory the marks add, from before the first opening.
+    shown.readMat(PsalterBook);
     shown.settle();
     bench::resetPeakRss();
     const double rssBefore = bench::statusKb("VmRSS");
     session->open(bigPath);
     shown.settle();
     const double deltaMb = (bench::statusKb("VmRSS") - rssBefore) / 1024;
-    const double openMs = bench::medianMs(5, [&] {
+
+    // The Psalter's load into the view and the notebook's opening over it, in turn, each to
+    // the view's first paint after it; the ratio is the median of each round's own.
+    std::vector<double> loads, opens, ratios;
+    for (int round = 0; round < 9; ++round) {
         session->newNotebook();
-        session->open(bigPath);
-    });
-    bench::print("notebook_open_ms", openMs, "ms");
-    bench::print("notebook_open_vs_psalms_load_ratio", openMs / psalms, "x");
+        shown.readMat(SmallBook);
+        shown.settle();
+        loads.push_back(shown.loadMs(PsalterBook));
+        shown.settle();
+        opens.push_back(shown.msToFirstPaint([&] { session->open(bigPath); }));
+        shown.settle();
+        if (shown.view()->markSigns().isEmpty())
+            qFatal("no marks drawn");
+        ratios.push_back(opens.back() / loads.back());
+    }
+    bench::print("notebook_psalms_load_ms", bench::median(loads), "ms");
+    bench::print("notebook_open_ms", bench::median(opens), "ms");
+    bench::print("notebook_open_vs_psalms_load_ratio", bench::median(ratios), "x");
     bench::print("notebook_memory_delta_mb", deltaMb, "MB");
 
     // One bookmark added to the 10,000, the file rewritten (and its previous version).
@@ -112,7 +113,7 @@ static bench::Register notebookFigures("notebook", [] {
         const VerseMap &map = VerseMap::forBook(PsalterBook);
         Form1->OpenPlace(PsalterBook, map.at(100).start, map.at(100).start);
         std::vector<double> adds;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 21; ++i) {
             Form1->r->setSelStart(map.at(101 + 2 * i).start);
             QElapsedTimer timer;
             timer.start();
@@ -123,7 +124,8 @@ static bench::Register notebookFigures("notebook", [] {
         bench::print("mark_add_ms", bench::median(adds), "ms");
     }
 
-    // The Psalter scrolled and painted with 2,000 of its verses marked, and without.
+    // The Psalter scrolled page by page and painted with 2,000 of its verses marked, and
+    // the same page without marks, in turn: each page's median of both, the sums compared.
     {
         Notebook psalter;
         for (int n = 0; n < 2000; ++n)
@@ -131,25 +133,39 @@ static bench::Register notebookFigures("notebook", [] {
         const QString path = dir.filePath(QStringLiteral("псалтирь.tarvel"));
         writeNotebook(path, psalter);
         RichView *view = Form1->r;
+        session->newNotebook();
+        shown.readMat(PsalterBook);
+        shown.settle();
+        session->open(path);
+        shown.settle();
+        const QList<QTextEdit::ExtraSelection> backgrounds = view->markBackgrounds();
+        const QList<RichView::MarkSign> signs = view->markSigns();
+        if (backgrounds.isEmpty() || signs.isEmpty())
+            qFatal("no marks drawn");
         constexpr int Pages = 120;
-        // With and without in turn, the fastest of each: the machine's other work counts
-        // least there.
-        double without = 1e9, with = 1e9;
-        for (int round = 0; round < 4; ++round) {
-            session->newNotebook();
-            shown.readMat(PsalterBook);
-            shown.settle();
-            scrollPaintMs(view, Pages);  // the whole book laid out first
-            without = std::min(without, scrollPaintMs(view, Pages));
-            session->open(path);
-            shown.readMat(PsalterBook);
-            shown.settle();
-            if (view->markBackgrounds().isEmpty())
-                qFatal("no marks drawn");
-            scrollPaintMs(view, Pages);
-            with = std::min(with, scrollPaintMs(view, Pages));
+        constexpr int Rounds = 5;
+        QScrollBar *bar = view->verticalScrollBar();
+        // The whole book laid out first.
+        for (int page = 0; page < Pages; ++page) {
+            bar->setValue(page * bar->pageStep());
+            view->viewport()->repaint();
         }
+        double without = 0, with = 0;
+        for (int page = 0; page < Pages; ++page) {
+            bar->setValue(page * bar->pageStep());
+            std::vector<double> plain, marked;
+            for (int round = 0; round < Rounds; ++round) {
+                view->setMarks(QList<QTextEdit::ExtraSelection>(), QList<RichView::MarkSign>());
+                plain.push_back(repaintMs(view));
+                view->setMarks(backgrounds, signs);
+                marked.push_back(repaintMs(view));
+            }
+            without += bench::median(plain);
+            with += bench::median(marked);
+        }
+        bar->setValue(0);
         bench::print("paint_without_marks_ms", without, "ms");
+        bench::print("paint_with_marks_ms", with, "ms");
         bench::print("paint_with_marks_ratio", with / without, "x");
     }
     session->newNotebook();

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -26,16 +27,18 @@ using Fields = QVarLengthArray<QStringView, 12>;
 
 void splitFields(QStringView line, Fields &fields)
 {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype tab = line.indexOf(u'\t', from);
-        if (tab < 0) {
-            fields.append(line.sliced(from));
-            return;
+    // By hand: a notebook's lines have a dozen short fields each, shorter than a search
+    // for the next tab takes to start.
+    const char16_t *const begin = line.utf16();
+    const char16_t *const end = begin + line.size();
+    const char16_t *from = begin;
+    for (const char16_t *p = begin; p != end; ++p) {
+        if (*p == u'\t') {
+            fields.append(QStringView(from, p));
+            from = p + 1;
         }
-        fields.append(line.sliced(from, tab - from));
-        from = tab + 1;
     }
+    fields.append(QStringView(from, end));
 }
 
 const MarkKind AllKinds[] = {MarkKind::Bookmark, MarkKind::Yellow, MarkKind::Green, MarkKind::Blue,
@@ -165,6 +168,14 @@ void civilFromDays(qint64 z, int &y, int &m, int &d)
     y = int(yoe + era * 400) + (m <= 2);
 }
 
+// The days of a month of the proleptic Gregorian calendar, as QDate counts them (year >= 1).
+int daysInMonth(int y, int m)
+{
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : Days[m - 1];
+}
+
 QString readDate(QStringView text, QDateTime &date)
 {
     // The form the program writes, "2026-12-19T05:12:00Z", read at once; others by Qt.
@@ -172,8 +183,8 @@ QString readDate(QStringView text, QDateTime &date)
     if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
         && text[16] == u':' && text[19] == u'Z' && readNumber(text.sliced(0, 4), y) && readNumber(text.sliced(5, 2), mo)
         && readNumber(text.sliced(8, 2), d) && readNumber(text.sliced(11, 2), h) && readNumber(text.sliced(14, 2), mi)
-        && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1
-        && d <= QDate(y, mo, 1).daysInMonth() && h < 24 && mi < 60 && s < 60) {
+        && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo)
+        && h < 24 && mi < 60 && s < 60) {
         date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
         return {};
     }
@@ -251,7 +262,12 @@ QString readMark(const Fields &fields, Mark &mark)
                 && mark.offsetTo < mark.offsetFrom))
             return QStringLiteral("границы «%1» не прочитаны").arg(fields[3]);
     }
-    if (!(error = readDate(fields[4], mark.made)).isEmpty() || !(error = readDate(fields[5], mark.changed)).isEmpty())
+    if (!(error = readDate(fields[4], mark.made)).isEmpty())
+        return error;
+    // A mark never changed since it was made has the same date twice.
+    if (fields[5] == fields[4])
+        mark.changed = mark.made;
+    else if (!(error = readDate(fields[5], mark.changed)).isEmpty())
         return error;
     if (!unescapeNotebookText(fields[6], mark.firstWords))
         return QStringLiteral("в начальных словах стиха неверный знак после «\\»");
@@ -409,7 +425,7 @@ QString escapeNotebookText(QStringView text)
 
 bool unescapeNotebookText(QStringView text, QString &out)
 {
-    if (!text.contains(u'\\')) {
+    if (std::find(text.begin(), text.end(), u'\\') == text.end()) {
         out = text.toString();
         return true;
     }
@@ -450,6 +466,51 @@ QString markFileReference(const Mark &m)
     return out;
 }
 
+namespace {
+// UTF-8 into `out`, for text that is clean: false, and `out` left unfinished, at the first
+// byte that is not well-formed UTF-8 (the decoder of Qt then says where), at a NUL and at a
+// byte-order mark in front. Made for the notebook's size: Qt's decoder takes most of its
+// time with the letters outside ASCII.
+bool decodeCleanUtf8(QByteArrayView bytes, QString &out)
+{
+    out.resize(bytes.size());
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = p + bytes.size();
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c >= 0x01 && c < 0x80) {
+            *to++ = c;
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return false;
+            *to++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]) || (c == 0xE0 && p[1] < 0xA0)
+                || (c == 0xED && p[1] > 0x9F))
+                return false;
+            *to++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])
+                || (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+                return false;
+            const char32_t u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *to++ = QChar::highSurrogate(u);
+            *to++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return false;  // a NUL, a continuation byte alone, an overlong or impossible lead
+        }
+    }
+    out.truncate(to - reinterpret_cast<char16_t *>(out.data()));
+    return out.isEmpty() || out.front() != QChar(0xFEFF);
+}
+}  // namespace
+
 NotebookRead Notebook::parse(QByteArrayView bytes)
 {
     NotebookRead read;
@@ -463,9 +524,21 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         bytes = bytes.sliced(3);
     // The whole text at once; only a file that is no clean UTF-8 is decoded line by line,
     // to name the line.
-    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString all = whole.decode(bytes);
-    const bool clean = !whole.hasError() && !all.contains(QChar(0));
+    QString all;
+    bool clean = decodeCleanUtf8(bytes, all);
+    if (!clean) {
+        QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        all = whole.decode(bytes);
+        clean = !whole.hasError() && !all.contains(QChar(0));
+    }
+    if (clean) {
+        // About a mark a line, and a mark's line is never shorter than this.
+        qsizetype lines = 0;
+        for (const char *p = bytes.data(), *end = p + bytes.size();
+             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+            ++lines;
+        read.notebook.marks.reserve(std::min(lines, bytes.size() / 48));
+    }
     qsizetype textAt = 0;
     int lineNumber = 0;
     qsizetype at = 0;
@@ -516,10 +589,10 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         const QStringView keyword = fields.first();
         QString error;
         if (keyword == MarkKeyword) {
-            Mark mark;
+            Mark &mark = read.notebook.marks.emplaceBack();
             error = readMark(fields, mark);
-            if (error.isEmpty())
-                read.notebook.marks.append(mark);
+            if (!error.isEmpty())
+                read.notebook.marks.removeLast();
         } else if (keyword == PlaceKeyword) {
             error = readPlace(fields, read.notebook.place);
         } else if (keyword == SettingKeyword) {
@@ -564,13 +637,26 @@ QByteArray Notebook::serialize() const
     sorted.reserve(marks.size());
     for (const Mark &mark : marks)
         sorted.append(&mark);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Mark *a, const Mark *b) { return *a < *b; });
-    QByteArray bytes = out.toUtf8();
-    bytes.reserve(bytes.size() + marks.size() * 160);
+    // The marks are mostly in the file's order already (as read, the new ones after them):
+    // the rest is sorted apart and merged in, which is what a stable sort of all would give.
+    const auto before = [](const Mark *a, const Mark *b) { return *a < *b; };
+    const auto unsorted = std::is_sorted_until(sorted.begin(), sorted.end(), before);
+    std::stable_sort(unsorted, sorted.end(), before);
+    std::inplace_merge(sorted.begin(), unsorted, sorted.end(), before);
+    const QByteArray head = out.toUtf8();
+    qsizetype size = head.size();
     for (const Mark *m : sorted) {
         if (m->fileLine.isEmpty())
             m->fileLine = markLine(*m);
-        bytes += m->fileLine;
+        size += m->fileLine.size();
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *to = bytes.data();
+    std::memcpy(to, head.constData(), size_t(head.size()));
+    to += head.size();
+    for (const Mark *m : sorted) {
+        std::memcpy(to, m->fileLine.constData(), size_t(m->fileLine.size()));
+        to += m->fileLine.size();
     }
     return bytes;
 }
@@ -661,6 +747,71 @@ QString verseFirstWords(QStringView text, const VerseMap &map, int chapter, int 
         words += body.sliced(start, p - start);
     }
     return words;
+}
+
+namespace {
+// QChar::isSpace(), at once for the letters between U+00A1 and U+167F (Cyrillic among
+// them), where Unicode has no spaces.
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    return !(u > 0xA0 && u < 0x1680) && c.isSpace();
+}
+
+// The text of a verse after its number; false when the book has no such verse.
+bool verseBody(QStringView text, const VerseMap &map, int chapter, int verse, QStringView &body)
+{
+    const int i = map.find(chapter, verse);
+    if (i < 0)
+        return false;
+    const VerseSpan span = map.at(i);
+    if (span.start < 0 || span.end > text.size() || span.end < span.start)
+        return false;
+    body = text.sliced(span.start, span.end - span.start);
+    qsizetype p = 0;
+    while (p < body.size() && body[p].isDigit())
+        ++p;
+    body = body.sliced(p);
+    return true;
+}
+
+// The next word of `text` from `p` on (spaces as QString::simplified() sees them); empty at
+// the end.
+QStringView nextWord(QStringView text, qsizetype &p)
+{
+    while (p < text.size() && isSpace(text[p]))
+        ++p;
+    const qsizetype start = p;
+    while (p < text.size() && !isSpace(text[p]))
+        ++p;
+    return text.sliced(start, p - start);
+}
+}  // namespace
+
+bool verseHasFirstWords(QStringView text, const VerseMap &map, int chapter, int verse, QStringView words)
+{
+    QStringView body;
+    if (!verseBody(text, map, chapter, verse, body))
+        return false;
+    qsizetype p = 0, q = 0;
+    int n = 0;
+    for (; n < FirstWordCount; ++n) {
+        const QStringView word = nextWord(body, p);
+        if (word.isEmpty())
+            break;
+        if (nextWord(words, q) != word)
+            return false;
+    }
+    return n > 0 && nextWord(words, q).isEmpty();
+}
+
+bool verseHasFirstWords(int book, int chapter, int verse, QStringView words)
+{
+    if (book < 1 || book > BookCount)
+        return false;
+    return verseHasFirstWords(BookTexts::text(book), VerseMap::forBook(book), chapter, verse, words);
 }
 
 QString verseFirstWords(int book, int chapter, int verse)

@@ -127,6 +127,10 @@ QString markFileReference(const Mark &mark);
 // the book has no such verse.
 QString verseFirstWords(QStringView bookText, const VerseMap &map, int chapter, int verse);
 QString verseFirstWords(int book, int chapter, int verse);  // of the program's books
+// Whether `words` are the verse's first words, however spaced: verseFirstWords() and
+// `words`, both simplified, are equal and not empty. Nothing is made for it.
+bool verseHasFirstWords(QStringView bookText, const VerseMap &map, int chapter, int verse, QStringView words);
+bool verseHasFirstWords(int book, int chapter, int verse, QStringView words);
 
 // The text positions [start, end) of a mark in its book; false when the book has no such
 // verses.

@@ -478,16 +478,23 @@ void NotebookSession::editNote()
 
 void NotebookSession::checkText(Mark &mark) const
 {
-    const QString words = verseFirstWords(mark.book, mark.chapterFrom, mark.verseFrom);
     const bool lastThere = mark.book >= 1 && mark.book <= BookCount
                            && VerseMap::forBook(mark.book).find(mark.chapterTo, mark.verseTo) >= 0;
-    if (words.isEmpty() || !lastThere)
+    if (!lastThere) {
         mark.notFound = true;
-    else if (mark.firstWords.isEmpty()) {
-        mark.firstWords = words;  // a line written by hand
-        mark.fileLine.clear();
-    } else
-        mark.notFound = words.simplified() != mark.firstWords.simplified();
+    } else if (mark.firstWords.isEmpty()) {
+        // A line written by hand.
+        const QString words = verseFirstWords(mark.book, mark.chapterFrom, mark.verseFrom);
+        if (words.isEmpty()) {
+            mark.notFound = true;
+        } else {
+            mark.firstWords = words;
+            mark.fileLine.clear();
+        }
+    } else {
+        // Compared where they stand: a notebook has thousands.
+        mark.notFound = !verseHasFirstWords(mark.book, mark.chapterFrom, mark.verseFrom, mark.firstWords);
+    }
 }
 
 void NotebookSession::marksChanged()
@@ -547,7 +554,7 @@ void NotebookSession::redraw(int book)
     RichView *view = m_form->r;
     if (book < 0)
         book = m_form->ShownBook();
-    QList<QTextEdit::ExtraSelection> backgrounds;
+    QList<RichView::MarkBackground> backgrounds;
     QList<RichView::MarkSign> signs;
     if (const ParallelLayout *columns = view->parallelLayout()) {
         if (book >= 1 && view->textLength() > 0)
@@ -559,12 +566,7 @@ void NotebookSession::redraw(int book)
             if (mark.book != book || mark.notFound || !markPositions(mark, map, start, end))
                 continue;
             if (isColour(mark.kind)) {
-                QTextEdit::ExtraSelection selection;
-                selection.cursor = QTextCursor(view->document());
-                selection.cursor.setPosition(start);
-                selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
-                selection.format.setBackground(colourOf(mark.kind));
-                backgrounds.append(selection);
+                backgrounds.append({start, end, colourOf(mark.kind)});
             } else {
                 const int verseStart = map.at(map.find(mark.chapterFrom, mark.verseFrom)).start;
                 signs.append({verseStart,
@@ -573,7 +575,7 @@ void NotebookSession::redraw(int book)
             }
         }
     }
-    view->setMarks(backgrounds, signs);
+    view->setMarks(std::move(backgrounds), std::move(signs));
 }
 
 // The marks in two columns: in the Synodal column as in the single view, verse by verse; in
@@ -732,7 +734,7 @@ bool NotebookSession::open(const QString &path)
     }
     m_placeTimer->stop();
     m_file = file;
-    m_notebook = read.notebook;
+    m_notebook = std::move(read.notebook);
     m_unsaved = false;
     m_conflictTold = m_failureTold = false;
     for (Mark &mark : m_notebook.marks)

@@ -29,6 +29,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -184,8 +185,35 @@ void RichView::updateSelectionShown()
 
 void RichView::visibleText(int &first, int &last) const
 {
-    first = cursorForPosition(QPoint(0, 0)).position();
-    last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QScrollBar *h = horizontalScrollBar();
+    const QPointF offset(isRightToLeft() ? h->maximum() - h->value() : h->value(), verticalScrollBar()->value());
+    if (m_parallel) {
+        // The columns' cells: the positions cursorForPosition() gives for the corners,
+        // without the cursors (a cursor placed at a position measures its line).
+        first = std::max(0, layout->hitTest(offset, Qt::FuzzyHit));
+        last = std::max(0, layout->hitTest(QPointF(viewport()->width(), viewport()->height()) + offset, Qt::FuzzyHit));
+        return;
+    }
+    // The paragraphs on screen, whole, from those of the paint before: found by their
+    // places alone, nothing of their text is measured. The layout runs from the start, so
+    // every paragraph before one laid out is laid out too; one not laid out is not shown.
+    const qreal top = offset.y(), bottom = top + viewport()->height();
+    const auto laidOut = [](const QTextBlock &b) {
+        return !b.isVisible() || (b.layout() && b.layout()->lineCount() > 0);  // the first ones left out
+    };
+    QTextBlock block = document()->findBlockByNumber(m_firstShownBlock);
+    if (!block.isValid())
+        block = document()->begin();
+    while (block.previous().isValid() && (!laidOut(block) || layout->blockBoundingRect(block).top() > top))
+        block = block.previous();
+    while (block.next().isValid() && laidOut(block.next()) && layout->blockBoundingRect(block).bottom() <= top)
+        block = block.next();
+    m_firstShownBlock = block.blockNumber();
+    first = block.position();
+    while (block.next().isValid() && laidOut(block.next()) && layout->blockBoundingRect(block.next()).top() < bottom)
+        block = block.next();
+    last = block.position() + block.length() - 1;
 }
 
 void RichView::applyExtraSelections()
@@ -205,19 +233,93 @@ void RichView::applyExtraSelections()
     setExtraSelections(extra);
 }
 
-void RichView::setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs)
+void RichView::setMarks(QList<MarkBackground> backgrounds, QList<MarkSign> signs)
 {
     std::stable_sort(signs.begin(), signs.end(),
                      [](const MarkSign &a, const MarkSign &b) { return a.position < b.position; });
-    const bool hadMarks = !m_markSigns.isEmpty() || !m_markBackgrounds.isEmpty();
-    m_markBackgrounds = backgrounds;
+    const bool hadMarks = !m_markSigns.isEmpty() || !m_markSpans.isEmpty();
     // In text order; they never overlap, so their ends are in order too.
-    std::stable_sort(m_markBackgrounds.begin(), m_markBackgrounds.end(), [](const ExtraSelection &a, const ExtraSelection &b) {
-        return a.cursor.selectionStart() < b.cursor.selectionStart();
-    });
+    std::stable_sort(backgrounds.begin(), backgrounds.end(),
+                     [](const MarkBackground &a, const MarkBackground &b) { return a.start < b.start; });
+    m_markSpans = std::move(backgrounds);
+    m_markBackgrounds.clear();
+    m_markBackgroundsMade = m_markSpans.isEmpty();
     m_markSigns = std::move(signs);
-    if (hadMarks || !m_markSigns.isEmpty() || !m_markBackgrounds.isEmpty())
+    if (hadMarks || !m_markSigns.isEmpty() || !m_markSpans.isEmpty())
         viewport()->update();
+}
+
+void RichView::setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs)
+{
+    QList<MarkBackground> spans;
+    spans.reserve(backgrounds.size());
+    for (const ExtraSelection &selection : backgrounds)
+        spans.append({selection.cursor.selectionStart(), selection.cursor.selectionEnd(),
+                      selection.format.background().color()});
+    setMarks(std::move(spans), std::move(signs));
+}
+
+const QList<QTextEdit::ExtraSelection> &RichView::markBackgrounds() const
+{
+    if (!m_markBackgroundsMade) {
+        m_markBackgroundsMade = true;
+        for (const MarkBackground &span : m_markSpans) {
+            ExtraSelection selection;
+            selection.cursor = QTextCursor(document());
+            selection.cursor.setPosition(span.start);
+            selection.cursor.setPosition(span.end, QTextCursor::KeepAnchor);
+            selection.format.setBackground(span.colour);
+            m_markBackgrounds.append(selection);
+        }
+    }
+    return m_markBackgrounds;
+}
+
+QRect RichView::caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const
+{
+    // What cursorRect() measures, without a cursor: a cursor placed at a position measures
+    // its line there and then, and the paint would measure it again.
+    const QRectF caret(blockAt.x() + line.cursorToX(position - blockPosition), blockAt.y() + line.y(), cursorWidth(),
+                       line.height());
+    return caret.toRect().translated(-scrollOffset());
+}
+
+QPoint RichView::scrollOffset() const
+{
+    const QScrollBar *h = horizontalScrollBar();
+    return QPoint(isRightToLeft() ? h->maximum() - h->value() : h->value(), verticalScrollBar()->value());
+}
+
+namespace {
+// The line of a laid-out block holding a position of it (counted from the block's start),
+// found by the lines' starts alone: nothing of the block is shaped for it.
+QTextLine lineAt(const QTextLayout *layout, int position)
+{
+    int low = 0, high = layout->lineCount() - 1;
+    if (high < 0)
+        return {};
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout->lineAt(middle).textStart() <= position)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return layout->lineAt(low);
+}
+}  // namespace
+
+QRect RichView::signRect(int index, const QRect &caret) const
+{
+    const MarkSign &sign = m_markSigns[index];
+    // A narrow flag before the number, as tall as half the line; a bookmark and a note on
+    // one verse stand side by side.
+    const int h = std::max(6, caret.height() * 3 / 5);
+    const int w = std::max(4, h * 9 / 20);
+    int x = caret.left() - w - 1;
+    if (sign.kind == MarkSign::Note && index > 0 && m_markSigns[index - 1].position == sign.position)
+        x -= w + 1;
+    return QRect(std::max(0, x), caret.top(), w, h);
 }
 
 QRect RichView::markSignRect(int index) const
@@ -229,75 +331,103 @@ QRect RichView::markSignRect(int index) const
         return {};
     QTextCursor at(document());
     at.setPosition(sign.position);
-    const QRect line = cursorRect(at);
-    // A narrow flag before the number, as tall as half the line; a bookmark and a note on
-    // one verse stand side by side.
-    const int h = std::max(6, line.height() * 3 / 5);
-    const int w = std::max(4, h * 9 / 20);
-    int x = line.left() - w - 1;
-    if (sign.kind == MarkSign::Note && index > 0 && m_markSigns[index - 1].position == sign.position)
-        x -= w + 1;
-    return QRect(std::max(0, x), line.top(), w, h);
+    return signRect(index, cursorRect(at));
 }
 
-// Fills [start, end) of the text line by line, in viewport coordinates.
-void RichView::paintBackground(QPainter &painter, int start, int end, const QBrush &brush) const
+// Fills [start, end) of the text line by line, in viewport coordinates; only the lines that
+// meet the clip are measured.
+void RichView::paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const
 {
+    const QPoint scrolled = scrollOffset();
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         QTextLayout *layout = block.layout();
         if (!block.isVisible() || !layout)
             continue;
         const int at = block.position();
+        const QPointF blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
+        if (blockAt.y() - scrolled.y() > clip.bottom() + 1)
+            break;
         for (int l = 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
             const int from = std::max(start, at + line.textStart());
             const int to = std::min(end, at + line.textStart() + line.textLength());
-            if (from >= to)
+            const qreal y = blockAt.y() + line.y() - scrolled.y();
+            if (from >= to || y > clip.bottom() + 1 || y + line.height() < clip.top() - 1)
                 continue;
-            QTextCursor cursor(document());
-            cursor.setPosition(from);
-            const QRect origin = cursorRect(cursor);
-            const qreal width = line.cursorToX(to - at) - line.cursorToX(from - at);
-            painter.fillRect(QRectF(origin.left(), origin.top(), width, line.height()), brush);
+            // Where the caret would stand at `from` (cursorRect()), and the width to `to`.
+            const qreal x = line.cursorToX(from - at);
+            const QRect origin = QRectF(blockAt.x() + x, blockAt.y() + line.y(), cursorWidth(), line.height())
+                                     .toRect()
+                                     .translated(-scrolled);
+            const qreal width = line.cursorToX(to - at) - x;
+            painter.fillRect(QRectF(origin.left(), origin.top(), width, line.height()), colour);
         }
     }
 }
 
 void RichView::paintWithMarks(QPaintEvent *event)
 {
-    if (m_markBackgrounds.isEmpty() && m_markSigns.isEmpty()) {
+    if (m_markSpans.isEmpty() && m_markSigns.isEmpty()) {
         QTextEdit::paintEvent(event);
         return;
     }
+    // Everything of the marks is measured before the text is drawn: the lines measured are
+    // then shaped already when the text is drawn, and the drawing lets go of them after.
+    const QRect clip = event->rect();
     int first = 0, last = 0;
     visibleText(first, last);
-    if (!m_markBackgrounds.isEmpty()) {
+    if (!m_markSpans.isEmpty()) {
         // Under the text: the viewport's background is filled already, and the document
         // paints none of its own over it.
         QPainter under(viewport());
-        under.setClipRect(event->rect());
-        auto from = std::lower_bound(m_markBackgrounds.begin(), m_markBackgrounds.end(), first,
-                                     [](const ExtraSelection &s, int p) { return s.cursor.selectionEnd() < p; });
-        for (auto i = from; i != m_markBackgrounds.end() && i->cursor.selectionStart() <= last; ++i)
-            paintBackground(under, i->cursor.selectionStart(), i->cursor.selectionEnd(), i->format.background());
+        under.setClipRect(clip);
+        auto from = std::lower_bound(m_markSpans.begin(), m_markSpans.end(), first,
+                                     [](const MarkBackground &s, int p) { return s.end < p; });
+        for (auto i = from; i != m_markSpans.end() && i->start <= last; ++i)
+            paintBackground(under, i->start, i->end, i->colour, clip);
+    }
+    // Only the signs of the text on screen, found by position, from the top edge's.
+    QVarLengthArray<std::pair<QRect, MarkSign::Kind>, 32> signs;
+    if (!m_markSigns.isEmpty()) {
+        auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), first,
+                                     [](const MarkSign &s, int p) { return s.position < p; });
+        // A sign of the line at the top edge may stand before its position there.
+        if (from != m_markSigns.begin())
+            --from;
+        const int dy = verticalScrollBar()->value();
+        const int length = textLength();
+        int blockNumber = -1;  // the block of the sign before, and where it stands
+        QPointF blockAt;
+        for (auto i = from; i != m_markSigns.end() && i->position <= last; ++i) {
+            if (i->position < 0 || i->position > length)
+                continue;
+            const QTextBlock block = document()->findBlock(i->position);
+            if (!block.isValid() || !block.isVisible() || !block.layout())
+                continue;
+            const QTextLine line = lineAt(block.layout(), i->position - block.position());
+            if (!line.isValid())
+                continue;
+            if (block.blockNumber() != blockNumber) {
+                blockNumber = block.blockNumber();
+                blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
+            }
+            const qreal top = blockAt.y() - dy + line.y();
+            if (top > clip.bottom() + 1 || top + line.height() < clip.top() - 1)
+                continue;
+            const QRect rect = signRect(int(i - m_markSigns.begin()),
+                                        caretRect(blockAt, block.position(), line, i->position));
+            if (!rect.isEmpty() && clip.intersects(rect))
+                signs.append({rect, i->kind});
+        }
     }
     QTextEdit::paintEvent(event);
-    if (m_markSigns.isEmpty())
+    if (signs.isEmpty())
         return;
-    // Only the signs of the text on screen, found by position, from the top edge's.
-    auto from = std::lower_bound(m_markSigns.begin(), m_markSigns.end(), first,
-                                 [](const MarkSign &s, int p) { return s.position < p; });
-    // A sign of the line at the top edge may stand before its position there.
-    if (from != m_markSigns.begin())
-        --from;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    for (auto i = from; i != m_markSigns.end() && i->position <= last; ++i) {
-        const QRect rect = markSignRect(int(i - m_markSigns.begin()));
-        if (rect.isEmpty() || !event->rect().intersects(rect))
-            continue;
-        if (i->kind == MarkSign::Bookmark) {
+    for (const auto &[rect, kind] : signs) {
+        if (kind == MarkSign::Bookmark) {
             // A ribbon with a notch at its foot.
             QPolygon ribbon;
             ribbon << rect.topLeft() << rect.topRight() + QPoint(1, 0) << rect.bottomRight() + QPoint(1, 1)
@@ -447,9 +577,12 @@ void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)
     // least the whole first paragraph (a whole book, in the Gospels). With no page size
     // the first two return at once and only the page width lays out.
     doc->setPageSize(QSizeF(0, 0));
-    // The marks' cursors belong to the old document.
+    // The marks belong to the old document.
+    m_markSpans.clear();
     m_markBackgrounds.clear();
+    m_markBackgroundsMade = true;
     m_markSigns.clear();
+    m_firstShownBlock = 0;
     m_selectionDrawnForOther = false;
     setExtraSelections({});
     setDocument(doc.release());

@@ -15,6 +15,7 @@ class ParallelLayout;
 class QIODevice;
 class QKeyEvent;
 class QPainter;
+class QTextLine;
 class QTimer;
 class ZoomBadge;
 
@@ -144,8 +145,18 @@ public:
         Kind kind = Bookmark;
         QString tip;
     };
+    // A background: the text positions [start, end) and its colour.
+    struct MarkBackground
+    {
+        int start = 0, end = 0;
+        QColor colour;
+    };
+    void setMarks(QList<MarkBackground> backgrounds, QList<MarkSign> signs);
+    // The same, the backgrounds given as selections of this view's document.
     void setMarks(const QList<ExtraSelection> &backgrounds, QList<MarkSign> signs);
-    const QList<ExtraSelection> &markBackgrounds() const { return m_markBackgrounds; }
+    // The backgrounds as selections of the document, in text order (made when asked for:
+    // a cursor placed in the document measures its line).
+    const QList<ExtraSelection> &markBackgrounds() const;
     const QList<MarkSign> &markSigns() const { return m_markSigns; }
     // Where a sign is drawn, in viewport coordinates; empty when its place is not laid out.
     QRect markSignRect(int index) const;
@@ -203,10 +214,19 @@ private:
     // The text with the marks' backgrounds under it and their signs beside it.
     void paintWithMarks(QPaintEvent *event);
     void visibleText(int &first, int &last) const;
-    void paintBackground(QPainter &painter, int start, int end, const QBrush &brush) const;
+    // The caret's rectangle at a position of a laid-out line, in viewport coordinates, as
+    // cursorRect() gives it, from the line alone.
+    QRect caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const;
+    QPoint scrollOffset() const;  // of the document under the viewport, as the view scrolls it
+    QRect signRect(int index, const QRect &caret) const;
+    // Fills [start, end) of the text line by line where the lines meet `clip`.
+    void paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const;
 
-    QList<ExtraSelection> m_markBackgrounds;
+    QList<MarkBackground> m_markSpans;                // in text order
+    mutable QList<ExtraSelection> m_markBackgrounds;  // made from them when asked for
+    mutable bool m_markBackgroundsMade = true;
     QList<MarkSign> m_markSigns;  // by position
+    mutable int m_firstShownBlock = 0;   // of the last paint with marks, where the next looks first
     int m_hiddenBlocks = 0;              // the first blocks of the document left out of the layout
     QPointer<QTextDocument> m_hiddenIn;  // the document they belong to
     QTimer *m_reveal = nullptr;          // brings them back, a few at a time

@@ -171,6 +171,31 @@ private slots:
                                          << 3 << u"Строка 3: не текст UTF-8."_qs << false;
         QTest::newRow("first of two") << file(u"мусор\nпометка\tХх 1:1\n"_qs) << 3
                                       << u"Строка 3: строка не прочитана («мусор»)."_qs << false;
+        // Bytes that only look like UTF-8, in a note.
+        const QByteArray before =
+            (u"пометка\tИн 3:16\tзаметка\t\t2026-12-01T10:00:00Z\t2026-12-01T10:00:00Z\tИбо\t"_qs).toUtf8();
+        const QByteArray bad[] = {
+            "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",       "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",
+            "\xD0",     "\x80",         QByteArray("a\0b", 3)};
+        for (const QByteArray &bytes : bad)
+            QTest::newRow(("not UTF-8 " + bytes.toHex()).constData()) << Header + good.toUtf8() + before + bytes + '\n'
+                                                                      << 3 << u"Строка 3: не текст UTF-8."_qs << false;
+        QTest::newRow("cut short at the end")
+            << Header + good.toUtf8() + before + "\xF0\x9F\x98" << 3 << u"Строка 3: не текст UTF-8."_qs << false;
+    }
+    // Every width of UTF-8 and a second byte-order mark, read as Qt's decoder reads them.
+    void wellFormedUtf8()
+    {
+        const QString note = u"a\u00E9\u0416\u2013\uFFFD\U0001F600\U0010FFFF\uFEFF"_qs;
+        const QByteArray line =
+            (u"пометка\tИн 3:16\tзаметка\t\t2026-12-01T10:00:00Z\t2026-12-01T10:00:00Z\tИбо\t"_qs + note).toUtf8();
+        const NotebookRead read = Notebook::parse(Header + line + '\n');
+        QVERIFY2(read.ok(), qPrintable(read.message()));
+        QCOMPARE(read.notebook.marks.value(0).note, note);
+        // A byte-order mark after the first is dropped, as Qt's decoder drops it.
+        const NotebookRead twice = Notebook::parse("\xEF\xBB\xBF\xEF\xBB\xBF" + Header + line);
+        QVERIFY2(twice.ok(), qPrintable(twice.message()));
+        QCOMPARE(twice.notebook.marks.value(0).note, note);
     }
     void damaged()
     {

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTreeWidget>
 
 namespace {
@@ -144,6 +145,40 @@ private slots:
                               u"Новая тетрадь"_qs}));
         QCOMPARE(session->saveAction->shortcut(), QKeySequence(u"Ctrl+S"_qs));
         QCOMPARE(session->colourActions[4]->shortcut(), QKeySequence(u"Ctrl+5"_qs));
+    }
+
+    // A jump into a long book lays out the place alone at first, the paragraphs above it
+    // left out for a moment: a mark there is drawn at once, and still when they are back.
+    void markDrawnAtAPlaceJumpedTo()
+    {
+        fresh();
+        const int psalms = FindBookByName(u"Пс").book;
+        const VerseSpan v = verse(psalms, 118, 105);
+        RichView *r = Form1->r;
+        Form1->OpenPlace(psalms, v.start, v.start);
+        r->setSelStart(v.start);
+        session->toggleBookmark();
+        QCOMPARE(r->markSigns().size(), 1);
+        const auto ribbonShown = [r] {
+            const QImage shown = r->viewport()->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (QColor(shown.pixel(x, y)) == QColor(0xB2, 0x22, 0x22))
+                        return true;
+            return false;
+        };
+        const VerseSpan there = verse(john, 3, 16);
+        Form1->OpenPlace(john, there.start, there.start);
+        QVERIFY(!ribbonShown());
+        Form1->OpenPlace(psalms, v.start, v.start);
+        QVERIFY(!r->document()->firstBlock().isVisible());  // the paragraphs above are left out
+        QVERIFY(ribbonShown());
+        QTRY_VERIFY(r->document()->firstBlock().isVisible());
+        QVERIFY(ribbonShown());
+        r->setSelStart(v.start);
+        session->toggleBookmark();
+        QVERIFY(!ribbonShown());
+        Form1->OpenPlace(john, there.start, there.start);
     }
 
     void marksByKeysDrawnWithoutTouchingTheText()
