@@ -583,22 +583,16 @@ void NotebookSession::redraw(int book)
 // it covers whole (words coloured stay the Synodal text's). Those past the part made so far
 // wait until the rest is made.
 void NotebookSession::drawInColumns(const ParallelLayout &columns, int book,
-                                    QList<QTextEdit::ExtraSelection> &backgrounds,
+                                    QList<RichView::MarkBackground> &backgrounds,
                                     QList<RichView::MarkSign> &signs) const
 {
-    QTextDocument *document = m_form->r->document();
     const VerseMap &map = VerseMap::forBook(book);
     const bool secondColumn = columns.slavonic() && columns.slavonic()->hasText();
     const int made = columns.isComplete() ? std::numeric_limits<int>::max() : columns.madeTo();
     const auto addBackground = [&](int from, int to, MarkKind kind) {
         if (from < 0 || to <= from)
             return;
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document);
-        selection.cursor.setPosition(from);
-        selection.cursor.setPosition(to, QTextCursor::KeepAnchor);
-        selection.format.setBackground(colourOf(kind));
-        backgrounds.append(selection);
+        backgrounds.append({from, to, colourOf(kind)});
     };
     for (const Mark &mark : std::as_const(m_notebook.marks)) {
         int start = 0, end = 0;

@@ -113,7 +113,7 @@ private:
     void marksChanged();
     bool writeFile();
     void redraw(int book = -1);  // the marks of the book in the view (-1: the one shown)
-    void drawInColumns(const ParallelLayout &columns, int book, QList<QTextEdit::ExtraSelection> &backgrounds,
+    void drawInColumns(const ParallelLayout &columns, int book, QList<RichView::MarkBackground> &backgrounds,
                        QList<RichView::MarkSign> &signs) const;
     void schedulePlace();
     NotebookPlace currentPlace() const;
