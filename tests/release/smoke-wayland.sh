@@ -11,33 +11,10 @@ tarvel=$1
 hittest=${2:-}
 caption='Священные книги Ветхого и Нового Завет'
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-weston_pid=
-cleanup() {
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-    [ -n "$weston_pid" ] && wait "$weston_pid" 2>/dev/null || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR=$runtime
-# In the sanitizer build: whole stacks for the leak checker, so that what the graphics
-# drivers that Qt's wayland platform loads keep to the end is known by its library.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
-fi
+. "$(dirname "$0")/weston.sh"
+weston_runtime
 socket=tarvel-smoke
-weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
-    >"$runtime/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do
-    [ -S "$runtime/$socket" ] && break
-    sleep 0.1
-done
-if [ ! -S "$runtime/$socket" ]; then
-    echo "weston did not start:"; cat "$runtime/weston.log"; exit 1
-fi
+start_weston "$socket"
 
 # run SIGNAL: starts the program, waits until its main window is on the screen (the
 # protocol log shows its caption set and a buffer committed after the first configure),

@@ -9,35 +9,13 @@
 set -euo pipefail
 test_program=$1
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-weston_pid=
-stop_weston() {
-    if [ -n "$weston_pid" ]; then
-        kill "$weston_pid" 2>/dev/null || true
-        wait "$weston_pid" 2>/dev/null || true
-        weston_pid=
-    fi
-}
-trap 'stop_weston; rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR=$runtime
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
-fi
+. "$(dirname "$0")/weston.sh"
+weston_runtime
 
 failed=0
 for scale in 1 2; do
     socket=tarvel-frames-$scale
-    weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --scale="$scale" \
-        --idle-time=0 >"$runtime/weston-$scale.log" 2>&1 &
-    weston_pid=$!
-    for _ in $(seq 100); do
-        [ -S "$runtime/$socket" ] && break
-        sleep 0.1
-    done
-    if [ ! -S "$runtime/$socket" ]; then
-        echo "weston did not start:"; cat "$runtime/weston-$scale.log"; exit 1
-    fi
+    start_weston "$socket" --scale="$scale"
 
     log="$runtime/frames-$scale.log"
     # The headless backend has no seat; Qt's own input method for Wayland reads the missing
