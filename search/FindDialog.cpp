@@ -230,12 +230,7 @@ bool TForm2::findInView(const SearchOptions &options)
         if (r->findInColumns(ReadingState.SearchText, from, flags, options.texts == SearchTexts::Both, true) < 0)
             return false;
         Form1->RememberPlace(m_placeBeforePress);
-        setB1Caption(QStringLiteral("Найти далее"));
-        if (!Form1->isClosing()) {
-            Form1->activateWindow();
-            r->setFocus();
-        }
-        QCoreApplication::processEvents();
+        showHit();
         return true;
     }
     RichView::FindOptions flags = options.matchCase ? RichView::MatchCase : RichView::SelectFoundText;
@@ -254,14 +249,20 @@ bool TForm2::findInView(const SearchOptions &options)
     Form1->RememberPlace(m_placeBeforePress);
     r->setSelStart(found);
     r->setSelLength(int(ReadingState.SearchText.size()));
+    showHit();
+    return true;
+}
+
+// After a hit has been selected: the view, which shows its selection only while it has the
+// focus, takes it.
+void TForm2::showHit()
+{
     setB1Caption(QStringLiteral("Найти далее"));
-    // The view shows its selection only while it has the focus.
     if (!Form1->isClosing()) {
         Form1->activateWindow();
-        r->setFocus();
+        Form1->r->setFocus();
     }
     QCoreApplication::processEvents();
-    return true;
 }
 
 // A press is a move of the main window: one that comes while a book loads waits for the

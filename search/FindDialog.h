@@ -62,6 +62,7 @@ protected:
 private:
     SearchOptions options() const;
     bool findInView(const SearchOptions &options);
+    void showHit();
     void takeSearchText();
     bool continueAfterMiss();
     void setB1Caption(const QString &caption);
