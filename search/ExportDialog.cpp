@@ -227,8 +227,10 @@ ExportText ExportDialog::chosenSource(QString &error) const
     error.clear();
     const BibleCorpus &corpus = BibleCorpus::instance();
     if (selection->isChecked() && selection->isEnabled()) {
-        const QTextCursor cursor = Form1->r->textCursor();
-        return Export::selection(corpus, Form1->ShownBook(), cursor.selectionStart(), cursor.selectionEnd());
+        // In the Synodal text's positions: in two columns the view's are the table's, and a
+        // selection in the Church Slavonic column stands for its verses whole.
+        const int start = Form1->r->selStart();
+        return Export::selection(corpus, Form1->ShownBook(), start, start + Form1->r->selLength());
     }
     if (shownBook->isChecked() && shownBook->isEnabled())
         return Export::passage(corpus, Reference{Form1->ShownBook()});

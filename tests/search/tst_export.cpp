@@ -14,11 +14,13 @@
 #include "GoToDialog.h"
 #include "Notebook.h"
 #include "NotebookSession.h"
+#include "ParallelLayout.h"
 #include "Reference.h"
 #include "RichView.h"
 #include "SlavonicText.h"
 #include "Startup.h"
 #include "TForm1.h"
+#include "VerseMap.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +269,89 @@ private slots:
 
     // Each format written and read back: the verses exact, in order, with numbers or
     // references as chosen.
+    // "Выделенный текст" in two columns: the verses the reader selected, whichever column
+    // the selection is in, as the same selection in one column gives them. The view's
+    // positions are then the table's; a selection in the Church Slavonic column stands for
+    // its verses whole, and one over rows of a column selects the cells whole.
+    void selectionInTwoColumns_data()
+    {
+        QTest::addColumn<QString>("typed");  // the verses the selection touches
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("inset");   // into the first verse, back from the last's end
+        QTest::addColumn<bool>("whole");  // the same in one column: the verses whole
+        const int synodal = ParallelLayout::SynodalColumn, slavonic = ParallelLayout::SlavonicColumn;
+        QTest::newRow("Synodal, within a verse") << u"Ин 3:16"_qs << synodal << 20 << false;
+        QTest::newRow("Synodal, over rows") << u"Ин 3:16–18"_qs << synodal << 20 << true;
+        QTest::newRow("Church Slavonic, within a verse") << u"Ин 3:16"_qs << slavonic << 5 << true;
+        QTest::newRow("Church Slavonic, over rows") << u"Ин 3:16–18"_qs << slavonic << 5 << true;
+        QTest::newRow("Church Slavonic, a psalm's verse") << u"Пс 22:4"_qs << slavonic << 5 << true;
+    }
+    void selectionInTwoColumns()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, column);
+        QFETCH(int, inset);
+        QFETCH(bool, whole);
+        const Reference place = ParseReference(typed).reference;
+        int start = 0, end = 0;
+        QVERIFY(ReferencePositions(place, start, end));
+        const VerseMap &map = VerseMap::forBook(place.book);
+        const int first = map.find(place.chapterFrom, place.verseFrom);
+        const int last = map.find(place.chapterTo, place.verseTo);
+        QVERIFY(first >= 0 && last >= first);
+        ExportDialog *dialog = windows->exportDialog.get();
+        const auto selected = [&] {
+            dialog->present(ExportDialog::Selection);
+            [&] { QVERIFY(dialog->selection->isChecked()); }();
+            dialog->slavonic->setChecked(false);
+            QString error;
+            ExportText text = dialog->chosenText(error);
+            dialog->slavonic->setChecked(true);
+            dialog->close();
+            [&] { QCOMPARE(error, QString()); }();
+            return text;
+        };
+
+        // The same selection in one column, as the single view has always exported it.
+        const int from = whole ? map.at(first).start : start + inset;
+        const int to = whole ? map.at(last).end : end - inset;
+        Form1->OpenPlace(place.book, from, to);
+        Form1->r->setSelStart(from);
+        Form1->r->setSelLength(to - from);
+        const ExportText one = selected();
+        if (QTest::currentTestFailed())
+            return;
+        const ExportText expected = Export::selection(corpus(), place.book, from, to);
+        QCOMPARE(one.title, expected.title);
+        QCOMPARE(linesOf(one, true), linesOf(expected, true));
+        QCOMPARE(one.verseCount(), last - first + 1);
+
+        Form1->N5Click(nullptr);
+        QTRY_VERIFY(Form1->r->parallelLayout());
+        const auto offColumns = qScopeGuard([] {
+            Form1->N5Click(nullptr);
+            QTRY_VERIFY(!Form1->r->parallelLayout());
+        });
+        const ParallelLayout &layout = *Form1->r->parallelLayout();
+        layout.finish();
+        int shownFrom = 0, shownTo = 0;
+        if (column == ParallelLayout::SynodalColumn) {
+            shownFrom = layout.toParallel(start + inset);
+            shownTo = layout.toParallel(end - inset);
+        } else {
+            const auto [firstCell, firstEnd] = layout.slavonicCellOf(first);
+            const auto [lastCell, lastEnd] = layout.slavonicCellOf(last);
+            QVERIFY(firstCell >= 0 && lastEnd > lastCell);
+            shownFrom = firstCell + inset;
+            shownTo = lastEnd - inset;
+        }
+        Form1->r->selectShown(shownFrom, shownTo);
+        QCOMPARE(layout.columnAt(Form1->r->textCursor().selectionStart()), ParallelLayout::Column(column));
+        const ExportText two = selected();
+        QCOMPARE(two.title, one.title);
+        QCOMPARE(linesOf(two, true), linesOf(one, true));
+    }
+
     void formats_data()
     {
         QTest::addColumn<int>("format");
