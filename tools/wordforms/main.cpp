@@ -414,10 +414,19 @@ int main(int argc, char **argv)
                 addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
         }
     }
+    // What follows a word's stem; for the nominative of a -мя noun, whose stem took the -ен-
+    // of its other forms (имя: имен), what follows the part the two share (я).
+    const auto ownEnding = [&](const QByteArray &word) {
+        const QByteArray &stem = stemOf[word];
+        qsizetype shared = 0;
+        while (shared < word.size() && shared < stem.size() && word[shared] == stem[shared])
+            ++shared;
+        return word.sliced(shared);
+    };
     std::map<QByteArray, std::set<QByteArray>> endingsOf;  // stem/class -> the known words' endings
     for (const auto &[word, lemmas] : lemmasOf)
         for (const QByteArray &lemma : lemmas)
-            endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(word.sliced(stemOf[word].size()));
+            endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(ownEnding(word));
     // The endings of a class's declension (the longer ones, and the soft sign): a noun in -а
     // takes -ей and loses -ь only after a hushing consonant (свечей; лож, not ложь).
     const auto declension = [&](const QByteArray &fine, const QByteArray &stem, const QByteArray &own) {
@@ -492,7 +501,7 @@ int main(int argc, char **argv)
         // words of that class have, or an old one (вереи, верей are not вера's; любовию is
         // любовь's).
         bool joined = false;
-        const QByteArray own = word.sliced(stemOf[word].size());
+        const QByteArray own = ownEnding(word);
         for (const QByteArray &fine : known->second) {
             if (c == "n" && (fine == "ni") != (ending == "/i"))
                 continue;
