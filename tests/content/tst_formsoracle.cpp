@@ -25,12 +25,17 @@ struct TextWords
 {
     std::unordered_map<std::string, Verses> verses;  // each folded word's verses
     std::map<std::string, bool> capital;             // whether every occurrence is capitalised
+    // Whether the word stands capitalised more often than not: a name's case form that is
+    // also a common word (Господа; господа, "masters") counts as the name's, as the table
+    // takes it.
+    std::map<std::string, bool> mostlyCapital;
 };
 
 TextWords textWords()
 {
     const BibleCorpus &corpus = BibleCorpus::instance();
     TextWords words;
+    std::unordered_map<std::string, std::pair<int, int>> cases;  // capitalised, not
     for (int book = 1; book <= corpus.bookCount(); ++book) {
         const FoldedBook &folded = corpus.folded(book);
         const QByteArrayView bytes = folded.bytes;
@@ -50,12 +55,13 @@ TextWords textWords()
                 if (list.empty() || list.back() != (book << 16 | v))
                     list.push_back(book << 16 | v);
             }
-            const bool upper = text[start].isUpper();
-            auto [at, added] = words.capital.emplace(word, upper);
-            if (!added && !upper)
-                at->second = false;
+            ++(text[start].isUpper() ? cases[word].first : cases[word].second);
             i = e;
         }
+    }
+    for (const auto &[word, seen] : cases) {
+        words.capital.emplace(word, seen.second == 0);
+        words.mostlyCapital.emplace(word, seen.first > seen.second);
     }
     for (auto &[word, list] : words.verses) {
         std::sort(list.begin(), list.end());
@@ -90,10 +96,12 @@ std::size_t common(const Verses &a, const Verses &b)
 }
 
 // Recall, precision and the share of lemmas with the same verses for every form, as the
-// table reaches them now, where they are below the goals of 0.97 (see the README).
+// table reaches them now, where they are below the goals of 0.97 (see the README). A name's
+// case form that is also a common word (Господа: господин's too) brings both words, so the
+// name and that form find different verses.
 const std::map<QString, std::array<double, 3>> Floors = {
     {QStringLiteral("noun"), {0.99, 0.99, 0.86}},
-    {QStringLiteral("name"), {0.99, 0.98, 0.89}},
+    {QStringLiteral("name"), {0.99, 0.98, 0.87}},
     {QStringLiteral("verb"), {0.99, 0.99, 0.74}},
     {QStringLiteral("adj"), {0.99, 0.98, 0.82}},
 };
@@ -127,7 +135,7 @@ void FormsOracleTest::againstTheOracle()
     {
         QFile list(dir.filePath(QStringLiteral("words.txt")));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        for (const auto &[word, capital] : words.capital) {
+        for (const auto &[word, capital] : words.mostlyCapital) {
             QString shown = utf(QByteArrayView(word.data(), qsizetype(word.size())));
             if (capital)
                 shown[0] = shown[0].toUpper();
@@ -195,8 +203,10 @@ void FormsOracleTest::againstTheOracle()
         }
         std::vector<QByteArray> kept;
         for (const QByteArray &form : lemmaForms) {
-            const auto capital = words.capital.find(form.toStdString());
-            if (capital != words.capital.end() && capital->second == (kind == u"name")
+            const bool name = kind == u"name";
+            const std::map<std::string, bool> &capitals = name ? words.mostlyCapital : words.capital;
+            const auto capital = capitals.find(form.toStdString());
+            if (capital != capitals.end() && capital->second == name
                 && std::find(kept.begin(), kept.end(), form) == kept.end()
                 && std::find(setAside.begin(), setAside.end(), form) == setAside.end())
                 kept.push_back(form);

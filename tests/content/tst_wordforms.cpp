@@ -195,6 +195,8 @@ void WordFormsTest::faults_data()
     QTest::newRow("сокрыть") << u"сокрыть"_qs << u"сокрыл сокроет"_qs << u""_qs;
     QTest::newRow("идоложертвенный") << u"идоложертвенный"_qs << u"идоложертвенного"_qs << u""_qs;
     QTest::newRow("хулиться") << u"хулиться"_qs << u"хулит хулил"_qs << u"хула хулы"_qs;
+    QTest::newRow("Господь") << u"господь"_qs << u"господа господу господом господи"_qs << u""_qs;
+    QTest::newRow("Господа") << u"господа"_qs << u"господь господу господом"_qs << u""_qs;
 }
 
 void WordFormsTest::faults()

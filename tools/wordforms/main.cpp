@@ -166,6 +166,8 @@ int main(int argc, char **argv)
 
     // The words of the text, and whether each was seen capitalised (names are looked up so).
     std::unordered_map<std::string, bool> words;
+    // How often each word stands capitalised and how often not.
+    std::unordered_map<std::string, std::pair<int, int>> cases;
     for (const QString &name : names) {
         QFile file(texts + u'/' + name);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -191,6 +193,8 @@ int main(int argc, char **argv)
             auto [at, added] = words.emplace(std::string(b.constData() + i, std::size_t(e - i)), capital);
             if (!added && !capital)
                 at->second = false;
+            std::pair<int, int> &seen = cases[at->first];
+            ++(capital ? seen.first : seen.second);
             i = e;
         }
     }
@@ -876,10 +880,12 @@ int main(int argc, char **argv)
     }
 
     // Names (words capitalised wherever they stand) in their cases, where the dictionary has
-    // them not: Иаков, Иакова, Иакову; Авраам, Авраама; Христос, Христа.
-    const auto isName = [&words](const QByteArray &w) {
-        const auto at = words.find(w.toStdString());
-        return at != words.end() && at->second;
+    // them not: Иаков, Иакова, Иакову; Авраам, Авраама; Христос, Христа. A case form that is
+    // also a common word goes with the name where it stands capitalised more often than not
+    // (Господа, 1,500 times so, господа "masters" a few dozen).
+    const auto isName = [&cases](const QByteArray &w) {
+        const auto at = cases.find(w.toStdString());
+        return at != cases.end() && at->second.first > at->second.second;
     };
     for (const auto &[word, capital] : words) {
         const QByteArray name(word.data(), qsizetype(word.size()));
