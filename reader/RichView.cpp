@@ -300,21 +300,32 @@ bool charEdges(const QTextLine &line, int position, qreal &left, qreal &right, Q
     return true;
 }
 
+// Whether the caret at a line's start stands at the line's own x: in left-aligned
+// left-to-right text nothing moves the line's text from there.
+bool startsAtLineX(const QTextLayout *layout)
+{
+    const QTextOption &option = layout->textOption();
+    return option.textDirection() == Qt::LeftToRight
+           && !(option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+}
+
 // Where the caret would stand at `from` and at `to` of one line (positions in the block,
 // from < to, both within the line), as QTextLine::cursorToX() puts it, taken from the
 // line's glyph runs instead: cursorToX() first builds the whole paragraph's character
 // attributes (grapheme and line breaks), which drawing the text never needs. A run's
 // bounding rectangle spans exactly the advances of the characters asked for. Spaces at the
 // end of a line are never drawn and have no run: each adds the advance of a space in the
-// font of the line's last character. Where the runs cannot say exactly (no run, a split ligature or
-// right-to-left text, a combining mark or a tab at an end, other white space at the line's
-// end), the answer is false and the caller asks cursorToX().
+// font of the line's last character (a line break ends a line as a character of its own).
+// Where the runs cannot say exactly (no run, a split ligature or right-to-left text, a
+// combining mark or a tab at an end, other white space at the line's end), the answer is
+// false and the caller asks cursorToX().
 bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line, int from, int to, qreal &left,
            qreal &right)
 {
     const int lineEnd = line.textStart() + line.textLength();
     int drawnEnd = lineEnd;
-    while (drawnEnd > line.textStart() && text.at(drawnEnd - 1).isSpace()) {
+    while (drawnEnd > line.textStart() && text.at(drawnEnd - 1).isSpace()
+           && text.at(drawnEnd - 1) != QChar::LineSeparator) {
         if (text.at(drawnEnd - 1) != QLatin1Char(' '))
             return false;
         --drawnEnd;
@@ -329,11 +340,8 @@ bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line
         return false;
     // A line of left-aligned text starts at the line's own x; any other end is an edge of
     // one character's run.
-    const QTextOption &option = layout->textOption();
-    const bool leftAligned = option.textDirection() == Qt::LeftToRight
-                             && !(option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
     qreal unused = 0;
-    if (from == line.textStart() && leftAligned)
+    if (from == line.textStart() && startsAtLineX(layout))
         left = line.x();
     else if (!charEdges(line, from, left, unused, nullptr))
         return false;
@@ -366,7 +374,10 @@ QRect RichView::caretRect(QPointF blockAt, int blockPosition, const QTextLine &l
     qreal x = 0, right = 0;
     const int at = position - blockPosition;
     const QTextBlock block = document()->findBlock(position);
-    if (at >= line.textStart() + line.textLength() || !spanX(block.layout(), block.text(), line, at, at + 1, x, right))
+    if (at == line.textStart() && startsAtLineX(block.layout()))
+        x = line.x();
+    else if (at >= line.textStart() + line.textLength()
+             || !spanX(block.layout(), block.text(), line, at, at + 1, x, right))
         x = line.cursorToX(at);
     const QRectF caret(blockAt.x() + x, blockAt.y() + line.y(), cursorWidth(), line.height());
     return caret.toRect().translated(-scrollOffset());
