@@ -15,6 +15,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <QPaintEvent>
 #include <QToolTip>
 #include <QPointer>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #ifdef __GLIBC__
@@ -275,12 +278,108 @@ const QList<QTextEdit::ExtraSelection> &RichView::markBackgrounds() const
     return m_markBackgrounds;
 }
 
+namespace {
+// The left and right edges of the character at `position` of the line, from its glyph
+// runs (several where fonts change within it), and the font of its last run.
+bool charEdges(const QTextLine &line, int position, qreal &left, qreal &right, QRawFont *font)
+{
+    const QList<QGlyphRun> runs = line.glyphRuns(position, 1);
+    if (runs.isEmpty())
+        return false;
+    left = std::numeric_limits<qreal>::max();
+    right = std::numeric_limits<qreal>::lowest();
+    for (const QGlyphRun &run : runs) {
+        if (run.flags() & (QGlyphRun::SplitLigature | QGlyphRun::RightToLeft))
+            return false;
+        const QRectF r = run.boundingRect();
+        left = std::min(left, r.left());
+        right = std::max(right, r.right());
+    }
+    if (font)
+        *font = runs.constLast().rawFont();
+    return true;
+}
+
+// Whether the caret at a line's start stands at the line's own x: in left-aligned
+// left-to-right text nothing moves the line's text from there.
+bool startsAtLineX(const QTextLayout *layout)
+{
+    const QTextOption &option = layout->textOption();
+    return option.textDirection() == Qt::LeftToRight
+           && !(option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+}
+
+// Where the caret would stand at `from` and at `to` of one line (positions in the block,
+// from < to, both within the line), as QTextLine::cursorToX() puts it, taken from the
+// line's glyph runs instead: cursorToX() first builds the whole paragraph's character
+// attributes (grapheme and line breaks), which drawing the text never needs. A run's
+// bounding rectangle spans exactly the advances of the characters asked for. Spaces at the
+// end of a line are never drawn and have no run: each adds the advance of a space in the
+// font of the line's last character (a line break ends a line as a character of its own).
+// Where the runs cannot say exactly (no run, a split ligature or right-to-left text, a
+// combining mark or a tab at an end, other white space at the line's end), the answer is
+// false and the caller asks cursorToX().
+bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line, int from, int to, qreal &left,
+           qreal &right)
+{
+    const int lineEnd = line.textStart() + line.textLength();
+    int drawnEnd = lineEnd;
+    while (drawnEnd > line.textStart() && text.at(drawnEnd - 1).isSpace()
+           && text.at(drawnEnd - 1) != QChar::LineSeparator) {
+        if (text.at(drawnEnd - 1) != QLatin1Char(' '))
+            return false;
+        --drawnEnd;
+    }
+    const auto plain = [&](int p) {
+        if (p >= text.size())
+            return true;
+        const QChar c = text.at(p);
+        return !c.isMark() && !c.isSurrogate() && c != QLatin1Char('\t') && c != QChar::ObjectReplacementCharacter;
+    };
+    if (from >= drawnEnd || !plain(from) || !plain(std::min(to, drawnEnd)) || !plain(std::min(to, drawnEnd) - 1))
+        return false;
+    // A line of left-aligned text starts at the line's own x; any other end is an edge of
+    // one character's run.
+    qreal unused = 0;
+    if (from == line.textStart() && startsAtLineX(layout))
+        left = line.x();
+    else if (!charEdges(line, from, left, unused, nullptr))
+        return false;
+    QRawFont font;
+    if (!charEdges(line, std::min(to, drawnEnd) - 1, unused, right, to > drawnEnd ? &font : nullptr))
+        return false;
+    if (to > drawnEnd) {
+        const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
+        if (space.size() != 1)
+            return false;
+        const QList<QPointF> advance = font.advancesForGlyphIndexes(space);
+        if (advance.size() != 1)
+            return false;
+        right += advance.first().x() * (to - drawnEnd);
+    }
+    // As cursorToX(): a wrapped line's spaces stop at the line's width.
+    if (layout->textOption().wrapMode() != QTextOption::NoWrap) {
+        const qreal edge = line.x() + line.width();
+        left = std::min(left, edge);
+        right = std::min(right, edge);
+    }
+    return true;
+}
+}  // namespace
+
 QRect RichView::caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const
 {
     // What cursorRect() measures, without a cursor: a cursor placed at a position measures
     // its line there and then, and the paint would measure it again.
-    const QRectF caret(blockAt.x() + line.cursorToX(position - blockPosition), blockAt.y() + line.y(), cursorWidth(),
-                       line.height());
+    qreal x = 0, right = 0;
+    const int at = position - blockPosition;
+    const QTextBlock block = document()->findBlock(position);
+    if (at == line.textStart() && startsAtLineX(block.layout()))
+        x = line.x();
+    else if (at >= line.textStart() + line.textLength()
+             || !spanX(block.layout(), block.text(), line, at, at + 1, x, right))
+        x = line.cursorToX(at);
+    const QRectF caret(blockAt.x() + x, blockAt.y() + line.y(), cursorWidth(), line.height());
     return caret.toRect().translated(-scrollOffset());
 }
 
@@ -348,6 +447,7 @@ void RichView::paintBackground(QPainter &painter, int start, int end, const QCol
         const QPointF blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
         if (blockAt.y() - scrolled.y() > clip.bottom() + 1)
             break;
+        const QString text = block.text();
         for (int l = 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
             const int from = std::max(start, at + line.textStart());
@@ -356,11 +456,15 @@ void RichView::paintBackground(QPainter &painter, int start, int end, const QCol
             if (from >= to || y > clip.bottom() + 1 || y + line.height() < clip.top() - 1)
                 continue;
             // Where the caret would stand at `from` (cursorRect()), and the width to `to`.
-            const qreal x = line.cursorToX(from - at);
+            qreal x = 0, right = 0;
+            if (!spanX(layout, text, line, from - at, to - at, x, right)) {
+                x = line.cursorToX(from - at);
+                right = line.cursorToX(to - at);
+            }
             const QRect origin = QRectF(blockAt.x() + x, blockAt.y() + line.y(), cursorWidth(), line.height())
                                      .toRect()
                                      .translated(-scrolled);
-            const qreal width = line.cursorToX(to - at) - x;
+            const qreal width = right - x;
             painter.fillRect(QRectF(origin.left(), origin.top(), width, line.height()), colour);
         }
     }
