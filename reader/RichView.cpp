@@ -107,6 +107,7 @@ RichView::RichView(QWidget *parent) : QTextEdit(parent)
     qApp->installEventFilter(this);
     // In two columns a screen reader hears which one the caret is in.
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichView::describeColumn);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichView::keepCaretParagraphShaped);
     m_parallelBuild = new QTimer(this);
     m_parallelBuild->setInterval(0);
     m_parallelBuild->setSingleShot(true);
@@ -660,6 +661,28 @@ void RichView::describeColumn()
                      : QStringLiteral("Синодальный перевод");
     if (column != accessibleDescription())
         setAccessibleDescription(column);
+}
+
+void RichView::keepCaretParagraphShaped()
+{
+    // The paragraph with the caret keeps its shaped text from one paint to the next. Qt's
+    // layout drops a paragraph's shaped text after each drawing, and drawing the caret then
+    // takes the whole paragraph apart again (a chapter, or a psalm) to find the caret's
+    // place: every move of the caret and every blink paid for it. The paragraph the caret
+    // leaves drops its shaped text at its next drawing, as every other paragraph does.
+    const QTextBlock block = textCursor().block();
+    QTextDocument *doc = document();
+    if (doc == m_shapedIn && block.blockNumber() == m_shapedBlock)
+        return;
+    if (m_shapedIn == doc && m_shapedBlock >= 0) {
+        const QTextBlock left = doc->findBlockByNumber(m_shapedBlock);
+        if (left.isValid() && left.layout())
+            left.layout()->setCacheEnabled(false);
+    }
+    m_shapedIn = doc;
+    m_shapedBlock = block.isValid() && block.layout() ? block.blockNumber() : -1;
+    if (m_shapedBlock >= 0)
+        block.layout()->setCacheEnabled(true);
 }
 
 void RichView::adoptDocument(std::unique_ptr<QTextDocument> doc)

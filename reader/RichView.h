@@ -186,6 +186,7 @@ protected:
 private:
     void adoptDocument(std::unique_ptr<QTextDocument> doc);
     void describeColumn();
+    void keepCaretParagraphShaped();
     int shownPosition(int position) const;  // a text position as a position of the document
     void hideInactiveSelection();
     bool shownForAnotherWindow() const;
@@ -250,6 +251,8 @@ private:
     QTimer *m_letGo = nullptr;  // lets a held view go if it does not get the focus
     bool m_settingPalette = false;
     bool m_selectionDrawnForOther = false;  // the selection drawn while another window has the focus
+    QPointer<QTextDocument> m_shapedIn;  // the document of the paragraph kept shaped for the caret
+    int m_shapedBlock = -1;              // that paragraph's number; -1: none
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichView::FindOptions)

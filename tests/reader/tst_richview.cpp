@@ -184,6 +184,39 @@ private slots:
 
     void cleanup() { window.reset(); }
 
+    // The caret's paragraph keeps its shaped text between paints, and only that one: every
+    // paragraph the caret has left drops it again, whether the caret moved by a call, by
+    // the keys or into another book (a paragraph left kept would hold its glyphs for good).
+    void onlyTheCaretsParagraphStaysShaped()
+    {
+        const auto shaped = [this] {
+            QList<int> kept;
+            for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+                if (b.layout()->cacheEnabled())
+                    kept << b.blockNumber();
+            return kept;
+        };
+        load(rtfDocument(manyParagraphs(u"first"_qs, 40)));
+        const QTextDocument *doc = view->document();
+        view->setSelStart(doc->findBlockByNumber(5).position() + 2);
+        QCOMPARE(shaped(), QList<int>{5});
+        view->setSelStart(doc->findBlockByNumber(5).position() + 4);  // within the paragraph
+        QCOMPARE(shaped(), QList<int>{5});
+        view->setSelStart(doc->findBlockByNumber(30).position());
+        QCOMPARE(shaped(), QList<int>{30});
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(shaped(), QList<int>{31});
+        view->setSelStart(doc->findBlockByNumber(3).position());
+        view->setSelLength(doc->findBlockByNumber(9).position() - view->selStart());  // caret at the far end
+        QCOMPARE(shaped(), QList<int>{9});
+        QTest::qWait(50);  // painted with the caret where it is
+        QCOMPARE(shaped(), QList<int>{9});
+
+        load(rtfDocument(manyParagraphs(u"second"_qs, 20)));
+        view->setSelStart(view->document()->findBlockByNumber(12).position());
+        QCOMPARE(shaped(), QList<int>{12});
+    }
+
     void readOnlyYetSelectableByKeyboard()
     {
         // The window design sets readOnly after construction; that must keep the caret.
