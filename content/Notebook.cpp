@@ -535,7 +535,7 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         // About a mark a line, and a mark's line is never shorter than this.
         qsizetype lines = 0;
         for (const char *p = bytes.data(), *end = p + bytes.size();
-             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+             p != end && (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
             ++lines;
         read.notebook.marks.reserve(std::min(lines, bytes.size() / 48));
     }
