@@ -1,6 +1,7 @@
 // Building the export's document and writing it as PDF, HTML and ODT.
 #include "ExportWriter.h"
 
+#include "PdfTextWriter.h"
 #include "TextShaping.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <QTextFragment>
 #include <QTextFrame>
 #include <QThread>
 
@@ -70,6 +72,106 @@ const CharFormats &formatsFor(const QString &text, const CharFormats &shaped, co
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
+}
+
+// Calls `visit` for each line of each of `pages` pages in turn, with the point that puts
+// the line on its page, and `pageDone` after each page; stops where either returns false.
+// A line belongs to the page its top is on (the layout's own drawing also draws the line
+// above its clip, which would put it twice into the file's text).
+template <class Visit, class PageDone>
+bool forEachLine(QTextDocument &doc, qreal pageHeight, int pages, Visit visit, PageDone pageDone)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    QTextBlock block = doc.begin();
+    for (int i = 0; i < pages; ++i) {
+        const qreal top = i * pageHeight, bottom = top + pageHeight;
+        for (QTextBlock b = block; b.isValid(); b = b.next()) {
+            const QRectF box = layout->blockBoundingRect(b);
+            if (box.top() >= bottom)
+                break;
+            const QTextLayout *lines = b.layout();
+            bool after = false;  // lines of the block beyond this page
+            for (int l = 0; l < lines->lineCount(); ++l) {
+                const QTextLine line = lines->lineAt(l);
+                const qreal y = box.top() + line.y();
+                if (y >= top && y < bottom) {
+                    if (!visit(b, line, box.topLeft() - QPointF(0, top)))
+                        return false;
+                } else if (y >= bottom) {
+                    after = true;
+                }
+            }
+            if (!after)
+                block = b.next();
+        }
+        if (!pageDone(i))
+            return false;
+    }
+    return true;
+}
+
+enum class OwnPdf { Written, Cancelled, Failed, CannotWrite };
+
+// The laid-out document's pages through PdfTextWriter, into `file`: it takes text set
+// without shaping rules only (shaped glyphs, such as Church Slavonic marks, are Qt's to
+// map back to their characters).
+template <class PageDone>
+OwnPdf writeOwnPdf(QTextDocument &doc, const QPdfWriter &pdf, int pages, PageDone pageDone, QSaveFile &file)
+{
+    PdfTextWriter writer(pdf.pageLayout(), pdf.resolution());
+    writer.setTitle(pdf.title());
+    writer.setCreator(pdf.creator());
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (TextShaping::needsShaping(text))
+            return OwnPdf::CannotWrite;
+        writer.addText(text);
+    }
+    bool exact = true;
+    const bool whole = forEachLine(
+        doc, pdf.height(), pages,
+        [&](const QTextBlock &block, const QTextLine &line, QPointF at) {
+            // The line's runs fragment by fragment: a raised verse number is drawn above
+            // the baseline its glyph run gives, as Qt draws it, by half the height of its
+            // font (its ascent and descent).
+            const int lineStart = line.textStart(), lineEnd = lineStart + line.textLength();
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const int start = fragment.position() - block.position();
+                const int from = std::max(start, lineStart), to = std::min(start + fragment.length(), lineEnd);
+                if (from >= to)
+                    continue;
+                const QTextCharFormat format = fragment.charFormat();
+                const QTextCharFormat::VerticalAlignment align = format.verticalAlignment();
+                if ((align != QTextCharFormat::AlignNormal && align != QTextCharFormat::AlignSuperScript)
+                    || format.hasProperty(QTextFormat::ForegroundBrush)
+                    || format.hasProperty(QTextFormat::BackgroundBrush) || format.isAnchor())
+                    return exact = false;
+                for (const QGlyphRun &run : line.glyphRuns(from, to - from)) {
+                    QPointF runAt = at;
+                    if (align == QTextCharFormat::AlignSuperScript) {
+                        const QRawFont raw = run.rawFont();
+                        runAt.ry() -= (raw.ascent() + raw.descent()) / 2;
+                    }
+                    if (!writer.addRun(run, runAt))
+                        return exact = false;
+                }
+            }
+            return true;
+        },
+        [&](int i) {
+            if (i + 1 < pages)
+                writer.newPage();
+            return pageDone(i);
+        });
+    if (!exact)
+        return OwnPdf::CannotWrite;
+    if (!whole)
+        return OwnPdf::Cancelled;
+    const QByteArray bytes = writer.finish();
+    if (bytes.isEmpty())
+        return OwnPdf::CannotWrite;
+    return file.write(bytes) == bytes.size() ? OwnPdf::Written : OwnPdf::Failed;
 }
 }  // namespace
 
@@ -273,43 +375,41 @@ QString write(const ExportText &text, const ExportOptions &options, Format forma
                 b.layout()->setCacheEnabled(true);
             doc->setPageSize(page);
             const int pages = doc->pageCount();
-            QPainter painter(&pdf);
-            painter.setPen(Qt::black);
-            QAbstractTextDocumentLayout *layout = doc->documentLayout();
-            // Each line is drawn on its page alone (the layout's own drawing also draws the
-            // line above its clip, which would put it twice into the file's text).
-            QTextBlock block = doc->begin();
-            for (int i = 0; i < pages; ++i) {
-                if (i > 0)
-                    pdf.newPage();
-                const qreal top = i * page.height(), bottom = top + page.height();
-                painter.save();
-                painter.translate(0, -top);
-                for (QTextBlock b = block; b.isValid(); b = b.next()) {
-                    const QRectF box = layout->blockBoundingRect(b);
-                    if (box.top() >= bottom)
-                        break;
-                    const QTextLayout *lines = b.layout();
-                    bool after = false;  // lines of the block beyond this page
-                    for (int l = 0; l < lines->lineCount(); ++l) {
-                        const QTextLine line = lines->lineAt(l);
-                        const qreal y = box.top() + line.y();
-                        if (y >= top && y < bottom)
-                            line.draw(&painter, box.topLeft());
-                        else if (y >= bottom)
-                            after = true;
-                    }
-                    if (!after)
-                        block = b.next();
-                }
-                painter.restore();
-                if (progress && !progress(qint64(pages) + i + 1, 2 * qint64(pages))) {
+            const auto pageDone = [&](int i) {
+                return !progress || progress(qint64(pages) + i + 1, 2 * qint64(pages));
+            };
+
+            // The text written by our own writer where it can write it exactly, else
+            // drawn through Qt's PDF engine.
+            switch (writeOwnPdf(*doc, pdf, pages, pageDone, file)) {
+            case OwnPdf::Written:
+                break;
+            case OwnPdf::Cancelled:
+                return cancelled();
+            case OwnPdf::Failed:
+                return failed(path, file.errorString());
+            case OwnPdf::CannotWrite:
+                QPainter painter(&pdf);
+                painter.setPen(Qt::black);
+                const bool whole = forEachLine(
+                    *doc, page.height(), pages,
+                    [&](const QTextBlock &, const QTextLine &line, QPointF at) {
+                        line.draw(&painter, at);
+                        return true;
+                    },
+                    [&](int i) {
+                        if (i + 1 < pages)
+                            pdf.newPage();
+                        return pageDone(i);
+                    });
+                if (!whole) {
                     painter.end();
                     return cancelled();
                 }
+                if (!painter.end())
+                    return failed(path, QStringLiteral("PDF не записан"));
+                break;
             }
-            if (!painter.end())
-                return failed(path, QStringLiteral("PDF не записан"));
         }
     }
     if (progress && !progress(1, 1))
