@@ -5,10 +5,13 @@
 #include <QHash>
 #include <QRawFont>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -268,7 +271,7 @@ struct PdfTextWriter::Private
     QSet<char32_t> characters;
     std::vector<bool> bmp = std::vector<bool>(0x10000, false);
 
-    std::vector<QByteArray> pages;  // each page's content, compressed
+    std::vector<QByteArray> pages;  // each page's content
     QByteArray content;
     bool pageOpen = false;
     int currentFace = -1;
@@ -349,8 +352,8 @@ void PdfTextWriter::Private::closePage()
     if (!pageOpen)
         return;
     content += "ET\n";
-    pages.push_back(deflated(content));
-    content.clear();
+    pages.push_back(std::move(content));
+    content = QByteArray();
     pageOpen = false;
 }
 
@@ -430,9 +433,13 @@ bool PdfTextWriter::addRun(const QGlyphRun &run, QPointF offset)
         d->currentSize = pixels;
     }
     // The pen where the font's own advance puts it; a glyph elsewhere (kerning, a
-    // justified space) is moved there by an adjustment in thousandths of the em.
+    // justified space) is moved there by an adjustment in thousandths of the em. The run
+    // is put together in a buffer of its own and added to the page at once.
+    QVarLengthArray<char, 4096> buffer;
+    const auto put = [&buffer](const char *text, qsizetype n) { buffer.append(text, n); };
     double pen = 0, baseline = 0;
     bool open = false;
+    QByteArray number;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const quint32 g = glyphs[i];
         if (g == 0 || g >= quint32(face.glyphs))
@@ -440,29 +447,31 @@ bool PdfTextWriter::addRun(const QGlyphRun &run, QPointF offset)
         face.used[g] = true;
         const QPointF p = positions[i] + offset;
         if (!open || std::abs(p.y() - baseline) > 1e-3) {
-            if (open)
-                out += ">] TJ\n";
-            out += "1 0 0 1 ";
-            appendNumber(out, d->origin.x() + p.x() * d->scale);
-            out += ' ';
-            appendNumber(out, d->pageSize.height() - d->origin.y() - p.y() * d->scale);
-            out += " Tm [<";
+            number = open ? QByteArrayLiteral(">] TJ\n1 0 0 1 ") : QByteArrayLiteral("1 0 0 1 ");
+            appendNumber(number, d->origin.x() + p.x() * d->scale);
+            number += ' ';
+            appendNumber(number, d->pageSize.height() - d->origin.y() - p.y() * d->scale);
+            number += " Tm [<";
+            put(number.constData(), number.size());
             open = true;
             baseline = p.y();
             pen = p.x();
         } else {
             const long long adjust = std::llround((pen - p.x()) * 1000 / pixels);
             if (adjust != 0) {
-                out += '>';
-                out += QByteArray::number(adjust);
-                out += '<';
+                char digits[24];
+                const int n = std::snprintf(digits, sizeof digits, ">%lld<", adjust);
+                put(digits, n);
                 pen -= double(adjust) * pixels / 1000;
             }
         }
-        appendHex16(out, g);
+        static const char hex[] = "0123456789ABCDEF";
+        const char code[4] = {hex[(g >> 12) & 15], hex[(g >> 8) & 15], hex[(g >> 4) & 15], hex[g & 15]};
+        put(code, 4);
         pen += face.widths[g] * pixels / 1000;
     }
-    out += ">] TJ\n";
+    put(">] TJ\n", 6);
+    out.append(buffer.constData(), buffer.size());
     return true;
 }
 
@@ -506,6 +515,20 @@ QByteArray PdfTextWriter::finish()
             if (face.used[g] && !unicode[f].count(quint32(g)))
                 return {};
     }
+
+    // The pages compressed on a few threads at once: compressing is most of what is left
+    // to do once the text is set, and each page is a stream of its own.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back([this, t, threads] {
+            for (size_t i = t; i < d->pages.size(); i += threads)
+                d->pages[i] = deflated(d->pages[i]);
+        });
+    for (size_t i = 0; i < d->pages.size(); i += threads)
+        d->pages[i] = deflated(d->pages[i]);
+    for (std::thread &worker : workers)
+        worker.join();
 
     QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<qsizetype> offsets(1, 0);
