@@ -17,13 +17,14 @@ PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libx11-dev
           libstemmer-dev libhunspell-dev hunspell-ru qt6-base-private-dev libwayland-dev)
 # To test as well: a virtual X server and input, the package tools and validators, clang
 # (its sanitizer and fuzzer runtimes follow its version, see install_clang_runtime),
-# pdftotext and unzip, which read back the PDF and ODT files the export writes (Qt's
+# pdftotext and unzip, which read back the PDF and ODT files the export writes, a face
+# without TrueType outlines (URW's), which the PDF export hands to Qt's PDF engine (Qt's
 # private headers, through which the accessibility test also turns Qt's accessibility on,
 # come with the packages above), and weston, the Wayland compositor the Wayland checks run
 # the program under.
 TEST_PACKAGES=(xvfb xauth xdotool x11-xkb-utils desktop-file-utils appstream dpkg-dev file
                lintian clang lld openbox x11-utils weston poppler-utils unzip
-               shared-mime-info libxml2-utils)
+               shared-mime-info libxml2-utils fonts-urw-base35)
 # For Windows: the cross compiler with the posix thread model, Wine to run the tests, NSIS
 # and zip to pack, ImageMagick and icoutils for the icon, the tools to fetch and build
 # Debian's qt6-base source, xclip to paste Cyrillic into the program under Wine, and

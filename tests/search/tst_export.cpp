@@ -15,6 +15,7 @@
 #include "Notebook.h"
 #include "NotebookSession.h"
 #include "ParallelLayout.h"
+#include "PdfTextWriter.h"
 #include "Reference.h"
 #include "RichView.h"
 #include "SlavonicText.h"
@@ -26,11 +27,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -175,6 +179,36 @@ QString tool(const char *name)
 #else
 #define REQUIRE_TOOL(path, name) QVERIFY2(!(path).isEmpty(), name " is needed to read the file back")
 #endif
+// The text pdftotext reads from a PDF file, in the order of its pages and lines; empty
+// where it cannot be read.
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(tool("pdftotext"), {u"-raw"_qs, u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Text with each run of white space (the ends of lines, a no-break space) as one blank.
+QString spaced(QString text)
+{
+    text.replace(u'\u00a0', u' ');
+    return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
+}
+
+// A family with Cyrillic whose faces have no TrueType outlines (PostScript ones, in CFF or
+// Type 1), or an empty string where the system has none.
+QString familyWithoutTrueType()
+{
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Cyrillic)) {
+        const QRawFont raw = QRawFont::fromFont(QFont(family, 12));
+        if (raw.isValid() && raw.familyName() == family && raw.fontTable("glyf").isEmpty()
+            && raw.supportsCharacter(QChar(u'Ж')))
+            return family;
+    }
+    return {};
+}
 }  // namespace
 
 class TestExport : public QObject
@@ -419,10 +453,7 @@ private slots:
             QVERIFY(bytes.startsWith("%PDF"));
             const QString pdftotext = tool("pdftotext");
             REQUIRE_TOOL(pdftotext, "pdftotext (poppler-utils)");
-            QProcess p;
-            p.start(pdftotext, {u"-raw"_qs, u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
-            QVERIFY(p.waitForFinished(120000));
-            const QString extracted = squeezed(QString::fromUtf8(p.readAllStandardOutput()));
+            const QString extracted = squeezed(pdfText(path));
             QVERIFY(extracted.startsWith(squeezed(text.title)));
             qsizetype at = 0;
             for (const QString &line : linesOf(text, numbers)) {
@@ -432,6 +463,148 @@ private slots:
                 at = found + want.size();
             }
         }
+    }
+
+    // The PDF file's own writer sets the text of the Synodal translation in TrueType faces,
+    // the books' own or a reading font, bold and italic in their own faces; text it cannot
+    // set exactly (the Church Slavonic marks, a face without TrueType outlines) goes
+    // through Qt's PDF engine. Either way pdftotext reads back the words exact and in
+    // order, each verse after its number or reference.
+    void pdfWriters_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("ownWriter");
+        QTest::newRow("the Psalter, the books' face") << u"Times New Roman"_qs << 12.0 << u"Пс"_qs << true;
+        QTest::newRow("a passage with a note and a reference") << u"Times New Roman"_qs << 12.0 << u"Мф 5–7"_qs << true;
+        QTest::newRow("a reading font") << u"DejaVu Sans"_qs << 15.5 << u"Мф 5–7"_qs << true;
+        QTest::newRow("a reading font without TrueType outlines")
+            << familyWithoutTrueType() << 12.0 << u"Мф 5–7"_qs << false;
+        QTest::newRow("with Church Slavonic") << u"Times New Roman"_qs << 12.0 << u"Ин 3:16–21"_qs << true;
+        QTest::newRow("with combining marks") << u"Times New Roman"_qs << 12.0 << u"Мф 5–7 marked"_qs << false;
+    }
+    void pdfWriters()
+    {
+        QFETCH(QString, family);
+        QFETCH(double, size);
+        QFETCH(QString, source);
+        QFETCH(bool, ownWriter);
+        if (family.isEmpty())
+            QSKIP("No face with Cyrillic and without TrueType outlines on this system");
+        const bool marked = source.endsWith(u" marked");
+        if (marked)
+            source.chop(7);
+        ExportText text = passageOf(source);
+        QVERIFY(text.verseCount() > 0);
+        if (source == u"Ин 3:16–21") {
+            Export::addSlavonic(text);
+            QVERIFY(!text.parts.back().parallel.isEmpty());
+        } else if (source == u"Мф 5–7") {
+            // A note in italics and a verse with its reference in bold, as found verses have.
+            ExportPart note;
+            note.kind = ExportPart::Note;
+            // A stress mark (a combining acute) is placed by the font's rules alone.
+            note.text = marked ? u"Заметка: «блаже\u0301нны» — с ударением на втором слоге."_qs
+                               : u"Заметка: «блаженны» — с ударением на втором слоге."_qs;
+            text.parts.insert(text.parts.begin() + 3, note);
+            text.parts[5].withReference = true;
+        }
+        ExportOptions o = options();
+        o.font = QFont(family);
+        o.font.setPointSizeF(size);
+        const QString path = dir.filePath(u"writer-%1.pdf"_qs.arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        QCOMPARE(Export::write(text, o, Export::Format::Pdf, path), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF-1.4"));
+        QCOMPARE(bytes.contains("/Producer (" + PdfTextWriter::producer() + ')'), ownWriter);
+        if (ownWriter) {
+            // The title and the references bold, the note italic: three faces, each embedded.
+            const int faces = int(bytes.count("/Subtype /Type0"));
+            QCOMPARE(faces, source == u"Мф 5–7" ? 3 : 2);
+            QCOMPARE(int(bytes.count("/FontFile2 ")), faces);
+        }
+
+        const QString pdftotext = tool("pdftotext");
+        REQUIRE_TOOL(pdftotext, "pdftotext (poppler-utils)");
+        const QString extracted = spaced(pdfText(path));
+        QVERIFY(extracted.startsWith(spaced(text.title) + u' '));
+        qsizetype at = 0;
+        for (const QString &line : linesOf(text, true)) {
+            const QString want = u' ' + spaced(line) + u' ';
+            const qsizetype found = (extracted + u' ').indexOf(want, at);
+            QVERIFY2(found >= 0, qPrintable(u"Missing or out of order in the PDF: "_qs + want));
+            at = found + want.size() - 1;
+        }
+    }
+
+    // The TrueType subset keeps every glyph at its index: those used drawn as in the face
+    // (a composite with its parts), the others empty; tables that are not a sound TrueType
+    // font give no subset.
+    void fontSubset_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("sound") << QString();
+        QTest::newRow("no glyf") << u"no glyf"_qs;
+        QTest::newRow("loca cut short") << u"short loca"_qs;
+        QTest::newRow("loca going back") << u"loca back"_qs;
+        QTest::newRow("loca past glyf") << u"loca past"_qs;
+        QTest::newRow("head cut short") << u"short head"_qs;
+        QTest::newRow("hmtx cut short") << u"short hmtx"_qs;
+    }
+    void fontSubset()
+    {
+        QFETCH(QString, fault);
+        const QRawFont face = QRawFont::fromFont(QFont(u"DejaVu Sans"_qs, 12));
+        QVERIFY(face.isValid());
+        QVERIFY(!face.fontTable("glyf").isEmpty());
+        const QString used = u"Блажен муж, ёй"_qs;
+        const QList<quint32> glyphs = face.glyphIndexesForString(used);
+        const quint32 unused = face.glyphIndexesForString(u"Щ"_qs).value(0);
+        QVERIFY(unused != 0 && !glyphs.contains(unused));
+        const int count = int(face.fontTable("maxp").mid(4, 2).toHex().toInt(nullptr, 16));
+        std::vector<bool> marked(size_t(count), false);
+        for (const quint32 g : glyphs)
+            marked[g] = true;
+        const bool longOffsets = face.fontTable("head").at(51) == 1;
+        const auto tables = [&](const char *tag) {
+            QByteArray table = face.fontTable(tag);
+            const QByteArray name(tag);
+            if ((fault == u"no glyf" && name == "glyf") || (fault == u"short loca" && name == "loca"))
+                return table.left(table.size() / 2);
+            if (fault == u"short head" && name == "head")
+                return table.left(40);
+            if (fault == u"short hmtx" && name == "hmtx")
+                return table.left(8);
+            if (name == "loca" && (fault == u"loca back" || fault == u"loca past")) {
+                const int at = (longOffsets ? 4 : 2) * int(glyphs[0] + 1);
+                table[at] = fault == u"loca back" ? '\0' : '\xff';
+                table[at + 1] = fault == u"loca back" ? '\0' : '\xff';
+            }
+            if (fault == u"no glyf" && name == "glyf")
+                return QByteArray();
+            return table;
+        };
+        const QByteArray font = PdfFont::subset(tables, marked);
+        if (!fault.isEmpty()) {
+            QCOMPARE(font, QByteArray());
+            return;
+        }
+        QVERIFY(font.size() < face.fontTable("glyf").size() / 4);
+        const QRawFont subset(font, 40);
+        QVERIFY(subset.isValid());
+        QRawFont original = face;
+        original.setPixelSize(40);
+        for (const quint32 g : glyphs) {
+            const QPainterPath path = subset.pathForGlyph(g);
+            QCOMPARE(path, original.pathForGlyph(g));
+            if (used[glyphs.indexOf(g)] != u' ')
+                QVERIFY(!path.isEmpty());
+        }
+        QVERIFY(subset.pathForGlyph(unused).isEmpty());
+        QVERIFY(!original.pathForGlyph(unused).isEmpty());
     }
 
     // The notebook's marks: in the notebook's order, each under its place and kind, its
@@ -519,23 +692,42 @@ private slots:
     void cancelLeavesNoFile_data()
     {
         QTest::addColumn<int>("format");
-        QTest::newRow("pdf") << int(Export::Format::Pdf);
-        QTest::newRow("odt") << int(Export::Format::Odt);
-        QTest::newRow("html") << int(Export::Format::Html);
+        QTest::addColumn<bool>("writing");   // stopped once the file is being written, not while the text is built
+        QTest::addColumn<bool>("qtEngine");  // in a face that Qt's PDF engine writes
+        QTest::newRow("pdf") << int(Export::Format::Pdf) << false << false;
+        QTest::newRow("pdf while writing") << int(Export::Format::Pdf) << true << false;
+        QTest::newRow("pdf through Qt's engine while writing") << int(Export::Format::Pdf) << true << true;
+        QTest::newRow("odt") << int(Export::Format::Odt) << false << false;
+        QTest::newRow("html") << int(Export::Format::Html) << false << false;
     }
     void cancelLeavesNoFile()
     {
         QFETCH(int, format);
+        QFETCH(bool, writing);
+        QFETCH(bool, qtEngine);
         const ExportText psalter = Export::passage(corpus(), Reference{22});
-        const QString path = dir.filePath(u"cancelled-%1"_qs.arg(format));
-        // Stopped after a few reports (a page is one report; an HTML page is written whole).
+        ExportOptions o = options();
+        if (qtEngine) {
+            const QString family = familyWithoutTrueType();
+            if (family.isEmpty())
+                QSKIP("No face with Cyrillic and without TrueType outlines on this system");
+            o.font = QFont(family, 12);
+        }
+        const QString path = dir.filePath(u"cancelled-%1"_qs.arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        // Stopped after a few reports (a page is one report; an HTML page is written whole),
+        // or at the first page written (building is the first half of the reports).
         const int reports = format == int(Export::Format::Html) ? 1 : 3;
         int calls = 0;
-        const QString error = Export::write(psalter, options(), Export::Format(format), path,
-                                            [&](qint64, qint64) { return ++calls < reports; });
+        const auto stop = [&](qint64 done, qint64 total) {
+            ++calls;
+            return writing ? done * 2 <= total : calls < reports;
+        };
+        const QString error = Export::write(psalter, o, Export::Format(format), path, stop);
         QCOMPARE(error, Export::cancelledMessage());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir.path()).entryList({u"cancelled*"_qs}, QDir::Files | QDir::Hidden), QStringList());
+        if (writing)
+            QVERIFY(calls > 10);  // the building's reports came first
 
         // Over an earlier file: it is kept whole.
         QFile earlier(path);
@@ -543,9 +735,7 @@ private slots:
         earlier.write("earlier");
         earlier.close();
         calls = 0;
-        QCOMPARE(Export::write(psalter, options(), Export::Format(format), path,
-                               [&](qint64, qint64) { return ++calls < reports; }),
-                 Export::cancelledMessage());
+        QCOMPARE(Export::write(psalter, o, Export::Format(format), path, stop), Export::cancelledMessage());
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("earlier"));
         earlier.remove();
