@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -59,23 +58,48 @@ quint32 checksum(const QByteArray &data)
     return sum + last;
 }
 
-// A number as PDF writes it: at most three decimals, no trailing zeros.
-void appendNumber(QByteArray &out, double value)
+// An integer's digits at `p`; returns the end.
+char *formatInteger(char *p, long long value)
+{
+    if (value < 0) {
+        *p++ = '-';
+        value = -value;
+    }
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0)
+        *p++ = digits[--n];
+    return p;
+}
+
+// A number as PDF writes it, at `p`: at most three decimals, no trailing zeros (at most
+// 24 characters); returns the end.
+char *formatNumber(char *p, double value)
 {
     long long v = std::llround(value * 1000);
     if (v < 0) {
-        out += '-';
+        *p++ = '-';
         v = -v;
     }
-    out += QByteArray::number(v / 1000);
-    if (const int frac = int(v % 1000)) {
-        char digits[4] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10), 0};
-        int n = 3;
-        while (digits[n - 1] == '0')
-            --n;
-        out += '.';
-        out.append(digits, n);
+    p = formatInteger(p, v / 1000);
+    if (int frac = int(v % 1000)) {
+        *p++ = '.';
+        for (int unit = 100; frac > 0; unit /= 10) {
+            *p++ = char('0' + frac / unit);
+            frac %= unit;
+        }
     }
+    return p;
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    char text[32];
+    out.append(text, formatNumber(text, value) - text);
 }
 
 void appendHex16(QByteArray &out, quint32 value)
@@ -436,41 +460,46 @@ bool PdfTextWriter::addRun(const QGlyphRun &run, QPointF offset)
     // justified space) is moved there by an adjustment in thousandths of the em. The run
     // is put together in a buffer of its own and added to the page at once.
     QVarLengthArray<char, 4096> buffer;
-    const auto put = [&buffer](const char *text, qsizetype n) { buffer.append(text, n); };
     double pen = 0, baseline = 0;
     bool open = false;
-    QByteArray number;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const quint32 g = glyphs[i];
         if (g == 0 || g >= quint32(face.glyphs))
             return false;
         face.used[g] = true;
         const QPointF p = positions[i] + offset;
+        // Room for the longest a glyph writes: the start of a text object or an adjustment.
+        char text[96];
+        char *end = text;
         if (!open || std::abs(p.y() - baseline) > 1e-3) {
-            number = open ? QByteArrayLiteral(">] TJ\n1 0 0 1 ") : QByteArrayLiteral("1 0 0 1 ");
-            appendNumber(number, d->origin.x() + p.x() * d->scale);
-            number += ' ';
-            appendNumber(number, d->pageSize.height() - d->origin.y() - p.y() * d->scale);
-            number += " Tm [<";
-            put(number.constData(), number.size());
+            if (open)
+                end = std::copy_n(">] TJ\n", 6, end);
+            end = std::copy_n("1 0 0 1 ", 8, end);
+            end = formatNumber(end, d->origin.x() + p.x() * d->scale);
+            *end++ = ' ';
+            end = formatNumber(end, d->pageSize.height() - d->origin.y() - p.y() * d->scale);
+            end = std::copy_n(" Tm [<", 6, end);
             open = true;
             baseline = p.y();
             pen = p.x();
         } else {
             const long long adjust = std::llround((pen - p.x()) * 1000 / pixels);
             if (adjust != 0) {
-                char digits[24];
-                const int n = std::snprintf(digits, sizeof digits, ">%lld<", adjust);
-                put(digits, n);
+                *end++ = '>';
+                end = formatInteger(end, adjust);
+                *end++ = '<';
                 pen -= double(adjust) * pixels / 1000;
             }
         }
         static const char hex[] = "0123456789ABCDEF";
-        const char code[4] = {hex[(g >> 12) & 15], hex[(g >> 8) & 15], hex[(g >> 4) & 15], hex[g & 15]};
-        put(code, 4);
+        *end++ = hex[(g >> 12) & 15];
+        *end++ = hex[(g >> 8) & 15];
+        *end++ = hex[(g >> 4) & 15];
+        *end++ = hex[g & 15];
+        buffer.append(text, end - text);
         pen += face.widths[g] * pixels / 1000;
     }
-    put(">] TJ\n", 6);
+    buffer.append(">] TJ\n", 6);
     out.append(buffer.constData(), buffer.size());
     return true;
 }
