@@ -388,6 +388,7 @@ PdfTextWriter::PdfTextWriter(const QPageLayout &layout, int resolution) : d(std:
     d->scale = 72.0 / resolution;
     d->pageSize = layout.fullRectPoints().size();
     d->origin = QPointF(layout.paintRectPixels(resolution).topLeft()) * d->scale;
+    newPage();
 }
 
 PdfTextWriter::~PdfTextWriter() = default;
@@ -441,8 +442,6 @@ bool PdfTextWriter::addRun(const QGlyphRun &run, QPointF offset)
     if (index < 0 || positions.size() != glyphs.size())
         return false;
     Private::Face &face = d->faces[index];
-    if (!d->pageOpen)
-        newPage();
     QByteArray &out = d->content;
     const double pixels = raw.pixelSize();
     if (pixels <= 0)
@@ -506,8 +505,6 @@ bool PdfTextWriter::addRun(const QGlyphRun &run, QPointF offset)
 
 QByteArray PdfTextWriter::finish()
 {
-    if (d->pages.empty() && !d->pageOpen)
-        newPage();
     d->closePage();
 
     // Each face's glyphs back to the characters they stand for: the smallest character

@@ -32,7 +32,7 @@ public:
     // Characters the text holds: the map from glyphs back to text is made from them.
     void addText(QStringView text);
 
-    // Starts a page (the first also comes with the first run).
+    // Ends the page (the first is begun by the constructor) and begins the next.
     void newPage();
     // A run of glyphs at `offset` (its positions are relative to it). False where the run
     // cannot be written exactly; the file is then not to be made by this writer.
