@@ -28,8 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainterPath>
 #include <QProcess>
 #include <QPushButton>
@@ -538,6 +541,69 @@ private slots:
             QVERIFY2(found >= 0, qPrintable(u"Missing or out of order in the PDF: "_qs + want));
             at = found + want.size() - 1;
         }
+    }
+
+    // The writer keeps every page, those without text too, and each run on its page; it
+    // refuses what it cannot write exactly: a glyph without a character in the text, the
+    // missing glyph, an underline.
+    void writerPagesAndRefusals()
+    {
+        QRawFont raw = QRawFont::fromFont(QFont(u"DejaVu Sans"_qs, 12));
+        QVERIFY(raw.isValid());
+        raw.setPixelSize(50);
+        const QString word = u"Слово"_qs;
+        const QList<quint32> glyphs = raw.glyphIndexesForString(word);
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions;
+        QPointF pen(300, 400);
+        for (const QPointF &advance : advances) {
+            positions << pen;
+            pen += advance;
+        }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
+                               QPageLayout::Millimeter);
+
+        PdfTextWriter unmapped(page, 300);
+        QVERIFY(unmapped.addRun(run, {}));
+        QCOMPARE(unmapped.finish(), QByteArray());  // no character of the text sets the glyphs
+
+        PdfTextWriter writer(page, 300);
+        writer.addText(word);
+        writer.newPage();
+        QVERIFY(writer.addRun(run, {}));
+        writer.newPage();
+        QGlyphRun missing = run;
+        missing.setGlyphIndexes({glyphs[0], 0});
+        missing.setPositions(positions.mid(0, 2));
+        QVERIFY(!writer.addRun(missing, {}));
+        QGlyphRun underlined = run;
+        underlined.setUnderline(true);
+        QVERIFY(!writer.addRun(underlined, {}));
+        const QByteArray bytes = writer.finish();
+        QVERIFY(bytes.startsWith("%PDF-1.4") && bytes.endsWith("%%EOF\n"));
+        QCOMPARE(int(bytes.count("/Type /Page ")), 3);
+
+        const QString path = dir.filePath(u"pages.pdf"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QString pdftotext = tool("pdftotext");
+        REQUIRE_TOOL(pdftotext, "pdftotext (poppler-utils)");
+        QStringList pages;
+        for (int i = 1; i <= 3; ++i) {
+            QProcess p;
+            p.start(pdftotext, {u"-f"_qs, QString::number(i), u"-l"_qs, QString::number(i), u"-enc"_qs, u"UTF-8"_qs,
+                                path, u"-"_qs});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            pages << spaced(QString::fromUtf8(p.readAllStandardOutput()));
+        }
+        QCOMPARE(pages, (QStringList{QString(), word, QString()}));
     }
 
     // The TrueType subset keeps every glyph at its index: those used drawn as in the face
