@@ -388,7 +388,7 @@ QString write(const ExportText &text, const ExportOptions &options, Format forma
                 return cancelled();
             case OwnPdf::Failed:
                 return failed(path, file.errorString());
-            case OwnPdf::CannotWrite:
+            case OwnPdf::CannotWrite: {
                 QPainter painter(&pdf);
                 painter.setPen(Qt::black);
                 const bool whole = forEachLine(
@@ -409,6 +409,7 @@ QString write(const ExportText &text, const ExportOptions &options, Format forma
                 if (!painter.end())
                     return failed(path, QStringLiteral("PDF не записан"));
                 break;
+            }
             }
         }
     }
