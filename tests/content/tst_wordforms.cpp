@@ -223,6 +223,12 @@ void WordFormsTest::faults_data()
     QTest::newRow("Мария, not Мариам") << u"мария"_qs << u"марии марию"_qs << u"мариам"_qs;
     QTest::newRow("Орон, not Орна") << u"орон"_qs << u""_qs << u"орна"_qs;
     QTest::newRow("Египет: Египта") << u"египет"_qs << u"египта египте"_qs << u""_qs;
+    QTest::newRow("Давидов, a possessive") << u"давидов"_qs << u"давидова давидову"_qs << u"давида давиду"_qs;
+    // A reflexive form after a soft sign takes -ся; the reflexive present of an -ить verb
+    // the dictionary lacks is its verb's.
+    QTest::newRow("поднять: поднимешься") << u"поднять"_qs << u"поднимешься"_qs << u""_qs;
+    QTest::newRow("вменится, not вменяет") << u"вменится"_qs << u"вменить вменил"_qs << u"вменяет"_qs;
+    QTest::newRow("долгий: дольше") << u"долгий"_qs << u"дольше"_qs << u""_qs;
     // An adjective's short form or comparative that is also a noun's form is both words'.
     QTest::newRow("долгий: долго") << u"долгий"_qs << u"долга долги долго"_qs << u""_qs;
     QTest::newRow("долг: долга") << u"долг"_qs << u"долга долги"_qs << u"долгий долгие"_qs;

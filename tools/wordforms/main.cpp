@@ -511,6 +511,15 @@ int main(int argc, char **argv)
             if (name.endsWith(f(u"анин")) || name.endsWith(f(u"янин")))
                 with(name.chopped(2), {u"е", u"", u"ам", u"ами", u"ах"});
         }
+        // A word in -ов, -ев with cases of its own in the text is a possessive, a word of its
+        // own (сын Давидов, дом Давидова), not the name's genitive plural.
+        forms.erase(std::remove_if(forms.begin(), forms.end(),
+                                   [&](const QByteArray &form) {
+                                       return (form.endsWith(f(u"ов")) || form.endsWith(f(u"ев")))
+                                              && (isName(form + f(u"а")) || isName(form + f(u"у"))
+                                                  || isName(form + f(u"ы")));
+                                   }),
+                    forms.end());
         return forms;
     };
     std::set<QByteArray> oldEndings;
@@ -641,7 +650,9 @@ int main(int argc, char **argv)
                                std::initializer_list<const char16_t *> endings) {
         for (const char16_t *ending : endings) {
             const QByteArray form = head + f(ending);
-            const QByteArray reflexive = form + (!form.isEmpty() && isVowel(form.back()) ? f(u"сь") : f(u"ся"));
+            // After a vowel -сь, after a consonant or a soft sign -ся (поднимешься).
+            const QByteArray reflexive =
+                form + (!form.isEmpty() && isVowel(form.back()) && form.back() != f(u"ь")[0] ? f(u"сь") : f(u"ся"));
             for (const QByteArray &each : {form, reflexive}) {
                 if (isWord(each)) {
                     addGroup(each, "h:" + lemma);
@@ -696,12 +707,18 @@ int main(int argc, char **argv)
         else if (lemma.endsWith(f(u"ть")) && !lemma.endsWith(f(u"ереть")) && isVowel(lemma[lemma.size() - 3]))
             joinLemmaLess(lemma.chopped(2),
                           {u"л", u"ла", u"ло", u"ли", u"в", u"вши", u"лся", u"лась", u"лось", u"лись", u"вшись"});
+        // The reflexive present of an -ить verb, where the dictionary lacks the reflexive verb
+        // (вменится: вменить, not вменять).
+        if (lemma.endsWith(f(u"ить")) && lemma.size() > 4)
+            joinLemmaLess(lemma.chopped(3), {u"ится", u"ятся", u"ишься", u"имся", u"итесь"});
         // The present of an infinitive made from its past forms (произрастил: произрастить,
         // произрастит, произрастят).
         if (derived.count(lemma) && lemma.endsWith(f(u"ить")))
-            joinLemmaLess(lemma.chopped(3), {u"ю", u"у", u"ишь", u"ит", u"им", u"ите", u"ят", u"ат", u"и"});
+            joinLemmaLess(lemma.chopped(3), {u"ю", u"у", u"ишь", u"ит", u"им", u"ите", u"ят", u"ат", u"и", u"юсь",
+                                             u"усь", u"ишься", u"ится", u"имся", u"итесь", u"ятся", u"атся"});
         else if (derived.count(lemma) && (lemma.endsWith(f(u"ать")) || lemma.endsWith(f(u"еть"))))
-            joinLemmaLess(lemma.chopped(2), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте"});
+            joinLemmaLess(lemma.chopped(2), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте", u"юсь", u"ешься",
+                                             u"ется", u"емся", u"етесь", u"ются"});
         // пить, бить, лить, вить, шить and their prefixed verbs (пьют): пей, пейте, пив.
         if (lemma.endsWith(f(u"ить")) && lemma.size() >= 4 && f(u"пблвш").contains(lemma[lemma.size() - 4])) {
             const QByteArray head = lemma.chopped(3);
@@ -962,6 +979,9 @@ int main(int argc, char **argv)
             for (const QByteArray &form : shortForms)
                 join(form, true);
         std::vector<QByteArray> comparatives = {stem + f(u"ее"), stem + f(u"ей")};
+        // долгий, тонкий: дольше, тоньше.
+        if (stem.size() > 3 && (stem.endsWith(f(u"г")) || stem.endsWith(f(u"к"))) && !isVowel(stem[stem.size() - 2]))
+            comparatives.push_back(stem.chopped(1) + f(u"ьше"));
         if (f(u"жшчщ").contains(last))
             comparatives.push_back(stem + f(u"е"));
         QByteArray root = stem;
