@@ -113,10 +113,10 @@ std::size_t common(const Verses &a, const Verses &b)
 // are asked 0.97 with TARVEL_FORMS_GOALS set (see the README); the strict share always holds
 // its floor.
 const std::map<QString, std::array<double, 4>> Floors = {
-    {QStringLiteral("noun"), {0.99, 0.99, 0.86, 0.86}},
-    {QStringLiteral("name"), {0.99, 0.98, 0.87, 0.87}},
-    {QStringLiteral("verb"), {0.99, 0.99, 0.74, 0.74}},
-    {QStringLiteral("adj"), {0.99, 0.98, 0.82, 0.82}},
+    {QStringLiteral("noun"), {0.999, 0.993, 0.988, 0.898}},
+    {QStringLiteral("name"), {0.999, 0.999, 0.984, 0.953}},
+    {QStringLiteral("verb"), {0.999, 0.996, 0.970, 0.861}},
+    {QStringLiteral("adj"), {0.998, 0.987, 0.972, 0.905}},
 };
 
 // A lemma's key with a name and a common noun taken as one word (Господа: the oracle gives

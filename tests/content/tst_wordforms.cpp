@@ -204,6 +204,7 @@ void WordFormsTest::faults_data()
     // A gerund in -а only after a hushing consonant (держа; берега are shores).
     QTest::newRow("беречь, not берега") << u"беречь"_qs << u"берегите"_qs << u"берега берегам"_qs;
     // An imperative the dictionary makes an entry of its own is its verb's, not a plural noun.
+    QTest::newRow("побежать: побеги") << u"побежать"_qs << u"побеги"_qs << u""_qs;
     QTest::newRow("клади, not клад") << u"клади"_qs << u"класть кладет"_qs << u"клад"_qs;
     QTest::newRow("займи, not займе") << u"займи"_qs << u"занять"_qs << u"займе"_qs;
     QTest::newRow("берегите, not берегам") << u"берегите"_qs << u"беречь"_qs << u"берегам береге"_qs;

@@ -888,14 +888,22 @@ int main(int argc, char **argv)
         // An imperative the dictionary makes a lemma of its own (выскажи) too, not a gerund
         // (вода is not водить's).
         const auto own = lemmasOf.find(w);
-        const bool self = own != lemmasOf.end() && own->second.size() == 1 && own->second.front() == w;
+        // An imperative's entry of the dictionary beside a noun's form (побеги: побег) too.
+        const bool self = own != lemmasOf.end()
+                          && ((own->second.size() == 1 && own->second.front() == w)
+                              || (imperativeEntries.count(w)
+                                  && std::find(own->second.begin(), own->second.end(), w) != own->second.end()));
         if (capital || !isRussian(w) || w.size() < 3 || (!lemmaLess(w) && !self))
             continue;
-        // Not a form a paradigm above has placed (будь is быть's, not будить's).
+        // Not a form a paradigm above has placed (будь is быть's, not будить's); the
+        // dictionary's own lemmas of the word place nothing here.
         if (const auto placed = groupsOf.find(w);
             placed != groupsOf.end()
-            && std::any_of(placed->second.begin(), placed->second.end(),
-                           [&](const QByteArray &g) { return g.startsWith("h:") && g != "h:" + w; }))
+            && std::any_of(placed->second.begin(), placed->second.end(), [&](const QByteArray &g) {
+                   return g.startsWith("h:") && g != "h:" + w
+                          && (own == lemmasOf.end()
+                              || std::find(own->second.begin(), own->second.end(), g.sliced(2)) == own->second.end());
+               }))
             continue;
         const bool reflexive = w.endsWith(f(u"сь")) || w.endsWith(f(u"ся"));
         const QByteArray core = reflexive ? w.chopped(2) : w;
