@@ -35,9 +35,9 @@
 // of their own; gerunds and comparatives are forms of their verb and adjective, as the
 // dictionary has them. What it gets wrong
 // (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
-// homonyms of one class, stem and ending stay together (рва: ров, рев); a word and its
-// forms find the same verses for 75-90 % of the words only, as a form of two words (стали:
-// сталь, стать; плачу: платить, плакать) brings both families.
+// homonyms of one class, stem and ending stay together (рва: ров, рев); adjectives of one
+// stem share its group (видим brings виден); a form of two words (стали: сталь, стать; плачу:
+// платить, плакать) brings both families, so that it finds more than either word typed.
 // Beyond the dictionary's paradigms, by rule: the imperatives and present gerunds it lists
 // one by one, by the verb of their third person plural (стань: станут; видя: видят); the past
 // forms it lacks, by their infinitive (сокрыл, сокрыть); a verb's reflexive infinitive, where
@@ -45,7 +45,11 @@
 // forms and comparatives (зол, зла: злой; больше: большой; чище: чистый), and the dictionary
 // form of an adjective it lacks; the nouns of one syllable whose fleeting vowel the stemmer
 // cannot see (льва, львы: лев; лжи: ложь); a word the dictionary lacks joins a noun of its
-// stem only with an ending that noun has (вереи, верей are not вера's). есть and суть are
+// stem only with an ending that noun has (вереи, верей are not вера's), a name of its stem
+// only as one of that name's cases (Евеи are not Ева's); an imperative the dictionary makes
+// an entry of its own (клади, стань, будь) is its verb's, not a noun's; a verb form a rule
+// places leaves the other verbs of its stem (поднимемся: поднять, not поднимать); a
+// possessive in -ов is a word of its own (Давидов, Давидова). есть and суть are
 // found by быть but do not bring быть's forms (WordForms::Entry::listedIn). Last, a word that
 // is a form of one word alone (a verb with its reflexive counts as one) takes the groups of
 // all that word's forms, so that it finds what the dictionary form finds.
