@@ -116,7 +116,7 @@ const std::map<QString, std::array<double, 4>> Floors = {
     {QStringLiteral("noun"), {0.999, 0.993, 0.988, 0.898}},
     {QStringLiteral("name"), {0.999, 0.999, 0.984, 0.953}},
     {QStringLiteral("verb"), {0.999, 0.996, 0.970, 0.861}},
-    {QStringLiteral("adj"), {0.998, 0.987, 0.972, 0.905}},
+    {QStringLiteral("adj"), {0.998, 0.987, 0.972, 0.891}},
 };
 
 // A lemma's key with a name and a common noun taken as one word (Господа: the oracle gives

@@ -230,6 +230,9 @@ void WordFormsTest::faults_data()
     QTest::newRow("поднять: поднимешься") << u"поднять"_qs << u"поднимешься"_qs << u""_qs;
     QTest::newRow("вменится, not вменяет") << u"вменится"_qs << u"вменить вменил"_qs << u"вменяет"_qs;
     QTest::newRow("долгий: дольше") << u"долгий"_qs << u"дольше"_qs << u""_qs;
+    // An adjective's stem takes no fleeting vowel: смиренный is not смирный (смирна, смирны).
+    QTest::newRow("смиренный, not смирна") << u"смиренный"_qs << u""_qs << u"смирна смирною смирны"_qs;
+    QTest::newRow("усиленный, not усильно") << u"усиленный"_qs << u""_qs << u"усильно"_qs;
     // An adjective's short form or comparative that is also a noun's form is both words'.
     QTest::newRow("долгий: долго") << u"долгий"_qs << u"долга долги долго"_qs << u""_qs;
     QTest::newRow("долг: долга") << u"долг"_qs << u"долга долги"_qs << u"долгий долгие"_qs;

@@ -384,13 +384,18 @@ int main(int argc, char **argv)
                 lemmaOfText.insert(lemma);
     std::map<QByteArray, std::map<QByteArray, int>> lemmasOfStem;  // stem/coarse class -> lemma -> words
     std::map<QByteArray, std::set<QByteArray>> classesOfStem;      // stem/coarse class -> fine classes
-    const auto stemKey = [&](const QByteArray &word) { return "s:" + snow.find(stemOf[word]); };
+    // A word's stem group for a class: an adjective's by its own stem, as the fleeting vowel
+    // of a noun's stem (отец, отца) is none of an adjective's (смиренный and смирный,
+    // усиленный and усильный are two words).
+    const auto stemKey = [&](const QByteArray &word, const QByteArray &c) {
+        return "s:" + (c.startsWith('a') ? stemOf[word] : snow.find(stemOf[word])) + '/' + c;
+    };
     for (const auto &[word, lemmas] : lemmasOf) {
         for (const QByteArray &lemma : lemmas) {
             const QByteArray c = lemmaClass(lemma);
-            ++lemmasOfStem[stemKey(word) + '/' + coarse(c)][lemma];
+            ++lemmasOfStem[stemKey(word, coarse(c))][lemma];
             if (c != "np")
-                classesOfStem[stemKey(word) + '/' + coarse(c)].insert(c);
+                classesOfStem[stemKey(word, coarse(c))].insert(c);
         }
     }
     for (const auto &[word, lemmas] : lemmasOf) {
@@ -410,21 +415,21 @@ int main(int argc, char **argv)
                 for (const char16_t *v : {u"ит", u"ыт", u"ет", u"ат", u"ят", u"ут", u"ют", u"ил", u"ыл", u"ла", u"ли"})
                     verbLike = verbLike || rest == f(v);
                 if (!verbLike)
-                    addGroup(word, stemKey(word) + '/' + c);
+                    addGroup(word, stemKey(word, c));
                 continue;
             }
             // Not of the nouns in -ия: братья is брат's, not братия's.
             bool joined = false;
-            if (const auto nouns = classesOfStem.find(stemKey(word) + "/n"); nouns != classesOfStem.end()) {
+            if (const auto nouns = classesOfStem.find(stemKey(word, "n")); nouns != classesOfStem.end()) {
                 for (const QByteArray &fine : nouns->second) {
                     if (fine != "ni") {
-                        addGroup(word, stemKey(word) + '/' + fine);
+                        addGroup(word, stemKey(word, fine));
                         joined = true;
                     }
                 }
             }
             if (!joined)
-                addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
+                addGroup(word, stemKey(word, "n"));  // with the words the dictionary lacks
         }
     }
     // What follows a word's stem; for the nominative of a -мя noun, whose stem took the -ен-
@@ -439,7 +444,7 @@ int main(int argc, char **argv)
     std::map<QByteArray, std::set<QByteArray>> endingsOf;  // stem/class -> the known words' endings
     for (const auto &[word, lemmas] : lemmasOf)
         for (const QByteArray &lemma : lemmas)
-            endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(ownEnding(word));
+            endingsOf[stemKey(word, lemmaClass(lemma))].insert(ownEnding(word));
     // The endings of a class's declension (the longer ones, and the soft sign): a noun in -а
     // takes -ей and loses -ь only after a hushing consonant (свечей; лож, not ложь).
     const auto declension = [&](const QByteArray &fine, const QByteArray &stem, const QByteArray &own) {
@@ -534,7 +539,7 @@ int main(int argc, char **argv)
             continue;
         const QByteArray ending = wordClass(word, stemOf[word]);
         const QByteArray c = ending == "/v" ? "v" : ending == "/a" ? "a" : "n";
-        const QByteArray key = stemKey(word) + '/' + c;
+        const QByteArray key = stemKey(word, c);
         // A name goes with the names of its stem alone (Узиил is not of узы), and only as
         // one of their case forms (Евеи, the Hivites, are not Ева's, nor Мариам Мария's).
         if (words.at(word.toStdString())) {
@@ -559,7 +564,7 @@ int main(int argc, char **argv)
                     full.push_back(word.chopped(1) + f(u"ый"));
             bool adjective = false;
             for (const QByteArray &lemma : full) {
-                if (lemmasOfStem[stemKey(word) + "/a"].count(lemma) || lemmaOfText.count(lemma)) {
+                if (lemmasOfStem[stemKey(word, "a")].count(lemma) || lemmaOfText.count(lemma)) {
                     addGroup(word, "h:" + lemma);
                     adjective = true;
                 }
@@ -590,11 +595,11 @@ int main(int argc, char **argv)
         for (const QByteArray &fine : known->second) {
             if (c == "n" && (fine == "ni") != (ending == "/i"))
                 continue;
-            const auto seen = endingsOf.find(stemKey(word) + '/' + fine);
+            const auto seen = endingsOf.find(stemKey(word, fine));
             if (c == "n" && seen != endingsOf.end() && (own.size() >= 2 || own == f(u"ь")) && !seen->second.count(own)
                 && !oldEndings.count(own) && !declension(fine, stemOf[word], own))
                 continue;
-            addGroup(word, stemKey(word) + '/' + fine);
+            addGroup(word, stemKey(word, fine));
             joined = true;
         }
         if (!joined)
@@ -1107,11 +1112,11 @@ int main(int argc, char **argv)
         // The stem groups of the lemma's own stem only (верен, of верный, is not of верующий's).
         const QByteArray &root = *roots.begin();
         const QByteArray lemma = root.sliced(2);
-        const QByteArray lemmaStem = "s:" + snow.find(stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma))
-                                     + '/';
+        const QByteArray ownStem = stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma);
+        const QByteArray lemmaStem = "s:" + snow.find(ownStem) + '/', adjectiveStem = "s:" + ownStem + "/a";
         std::vector<QByteArray> &family = familyGroups[root];
         for (const QByteArray &group : groups)
-            if ((!group.startsWith("s:") || group.startsWith(lemmaStem))
+            if ((!group.startsWith("s:") || group.startsWith(lemmaStem) || group == adjectiveStem)
                 && std::find(family.begin(), family.end(), group) == family.end())
                 family.push_back(group);
     }
