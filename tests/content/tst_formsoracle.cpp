@@ -3,6 +3,19 @@
 // folder): on the lemmas of forms-oracle/lemmas.txt, the verses the word forms find for the
 // lemma typed against the verses holding a form the oracle gives to that lemma, and whether
 // every form of the text, typed, finds the same verses.
+//
+// "The same verses", as a reader means them: a form that belongs to two words (стали: сталь
+// and стать; долга: долг and долгий) may find both words. A form typed counts as finding the
+// lemma's verses when what it finds differs from what the lemma typed finds only
+//   - by words the oracle gives to another word that it gives the typed form to as well
+//     (стану brings стан, стана: the oracle reads стану as стан's too), and
+//   - by words the lemma typed brings as another word's, where the oracle gives the lemma's
+//     own dictionary form to that word as well and the word is not a form of the lemma
+//     (пропасть the noun brings пропадет; the form пропасти need not),
+// and a word that differs so adds no verse the other side lacks is no difference. Anything
+// else fails it: a verse of the lemma's own forms missed, a third word brought, a word the
+// oracle does not give the typed form to. With no form of two words this is the strict
+// measure (the very same verses), which is printed beside it and holds its own floor.
 #include "BibleCorpus.h"
 #include "TextFold.h"
 
@@ -95,16 +108,31 @@ std::size_t common(const Verses &a, const Verses &b)
     return n;
 }
 
-// Recall, precision and the share of lemmas with the same verses for every form, as the
-// table reaches them now, where they are below the goals of 0.97 (see the README). A name's
-// case form that is also a common word (Господа: господин's too) brings both words, so the
-// name and that form find different verses.
-const std::map<QString, std::array<double, 3>> Floors = {
-    {QStringLiteral("noun"), {0.99, 0.99, 0.86}},
-    {QStringLiteral("name"), {0.99, 0.98, 0.87}},
-    {QStringLiteral("verb"), {0.99, 0.99, 0.74}},
-    {QStringLiteral("adj"), {0.99, 0.98, 0.82}},
+// Recall, precision, the share of lemmas with the same verses for every form, and that share
+// measured strictly (the very same verses), as the table reaches them now. The first three
+// are asked 0.97 with TARVEL_FORMS_GOALS set (see the README); the strict share always holds
+// its floor.
+const std::map<QString, std::array<double, 4>> Floors = {
+    {QStringLiteral("noun"), {0.999, 0.993, 0.988, 0.898}},
+    {QStringLiteral("name"), {0.999, 0.999, 0.984, 0.953}},
+    {QStringLiteral("verb"), {0.999, 0.996, 0.970, 0.861}},
+    {QStringLiteral("adj"), {0.998, 0.987, 0.972, 0.891}},
 };
+
+// A lemma's key with a name and a common noun taken as one word (Господа: the oracle gives
+// it to господин as a name where it stands capitalised).
+QString wordKey(const QString &key)
+{
+    return key.endsWith(QStringLiteral("/NAME")) ? key.chopped(4) + QStringLiteral("NOUN") : key;
+}
+
+// A verb's reflexive infinitive, or a reflexive verb's plain one.
+QString reflexiveOf(const QString &verb)
+{
+    return verb.endsWith(u"ся") || verb.endsWith(u"сь")
+               ? verb.chopped(2)
+               : verb + (verb.endsWith(u"ти") ? QStringLiteral("сь") : QStringLiteral("ся"));
+}
 
 QString utf(QByteArrayView folded)
 {
@@ -129,7 +157,21 @@ void FormsOracleTest::againstTheOracle()
     QVERIFY(table.wordCount() > 10000);
     const TextWords words = textWords();
 
-    // The oracle's lemmas for every word of the text, written as the text has it.
+    // The chosen lemmas: "class lemma", then the oracle's forms set aside, each as "-form"
+    // (lemmas.txt says why).
+    std::vector<QStringList> chosen;
+    {
+        QFile list(QStringLiteral(TARVEL_SOURCE_DIR "/tests/content/forms-oracle/lemmas.txt"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        while (!list.atEnd()) {
+            const QString line = QString::fromUtf8(list.readLine()).trimmed();
+            if (!line.isEmpty() && !line.startsWith(u'#'))
+                chosen.push_back(line.split(u' ', Qt::SkipEmptyParts));
+        }
+    }
+
+    // The oracle's lemmas for every word of the text, written as the text has it, and for
+    // the chosen lemmas the text lacks (which other words their dictionary form is).
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     {
@@ -138,6 +180,14 @@ void FormsOracleTest::againstTheOracle()
         for (const auto &[word, capital] : words.mostlyCapital) {
             QString shown = utf(QByteArrayView(word.data(), qsizetype(word.size())));
             if (capital)
+                shown[0] = shown[0].toUpper();
+            list.write(shown.toUtf8() + '\n');
+        }
+        for (const QStringList &parts : chosen) {
+            QString shown = parts.value(1);
+            if (shown.isEmpty() || words.verses.count(TextFold::fold(shown).bytes.toStdString()))
+                continue;
+            if (parts.front() == u"name")
                 shown[0] = shown[0].toUpper();
             list.write(shown.toUtf8() + '\n');
         }
@@ -150,6 +200,8 @@ void FormsOracleTest::againstTheOracle()
     QVERIFY2(node.exitStatus() == QProcess::NormalExit && node.exitCode() == 0,
              node.readAllStandardError().constData());
     std::map<QString, std::vector<QByteArray>> formsOfLemma;  // "lemma/CLASS" -> text words
+    std::map<QByteArray, QStringList> lemmasOfWord;           // each word's "lemma/CLASS"
+    std::map<QString, std::set<QByteArray>> formsOfWord;      // the same, a name as a noun
     {
         QFile analysed(dir.filePath(QStringLiteral("lemmas.txt")));
         QVERIFY(analysed.open(QIODevice::ReadOnly));
@@ -158,15 +210,18 @@ void FormsOracleTest::againstTheOracle()
             if (line.size() < 2)
                 continue;
             const QByteArray word = TextFold::fold(line[0]).bytes;
-            for (const QString &lemma : line[1].split(u' ', Qt::SkipEmptyParts))
+            for (const QString &lemma : line[1].split(u' ', Qt::SkipEmptyParts)) {
                 formsOfLemma[lemma].push_back(word);
+                lemmasOfWord[word] << lemma;
+                formsOfWord[wordKey(lemma)].insert(word);
+            }
         }
     }
 
     struct Figures
     {
         qint64 truth = 0, found = 0, right = 0;
-        int lemmas = 0, same = 0;
+        int lemmas = 0, same = 0, strict = 0;
     };
     std::map<QString, Figures> classes;
     struct Worst
@@ -175,14 +230,8 @@ void FormsOracleTest::againstTheOracle()
         QString line;
     };
     std::vector<Worst> worst;
-    QFile chosen(QStringLiteral(TARVEL_SOURCE_DIR "/tests/content/forms-oracle/lemmas.txt"));
-    QVERIFY(chosen.open(QIODevice::ReadOnly));
-    while (!chosen.atEnd()) {
-        const QString line = QString::fromUtf8(chosen.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        // "class lemma", then the oracle's forms set aside, each as "-form" (lemmas.txt says why).
-        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+    for (const QStringList &parts : chosen) {
+        const QString line = parts.join(u' ');
         const QString kind = parts.value(0), lemma = parts.value(1);
         std::vector<QByteArray> setAside;
         for (const QString &part : parts.mid(2))
@@ -193,14 +242,36 @@ void FormsOracleTest::againstTheOracle()
         // A verb with its reflexive forms (вменить, вменится); a name only where it stands
         // capitalised, another word only where it does not.
         std::vector<QByteArray> lemmaForms = oracle->second;
+        std::set<QString> ownKeys = {wordKey(oracle->first)};  // the lemma (a verb with its reflexive)
         if (kind == u"verb") {
-            const QString other = lemma.endsWith(u"ся") || lemma.endsWith(u"сь")
-                                      ? lemma.chopped(2)
-                                      : lemma + (lemma.endsWith(u"ти") ? QStringLiteral("сь") : QStringLiteral("ся"));
+            const QString other = reflexiveOf(lemma);
+            ownKeys.insert(other + QStringLiteral("/VERB"));
             if (const auto reflexive = formsOfLemma.find(other + QStringLiteral("/VERB"));
                 reflexive != formsOfLemma.end())
                 lemmaForms.insert(lemmaForms.end(), reflexive->second.begin(), reflexive->second.end());
         }
+        std::set<QByteArray> ownForms;  // the oracle's forms of the lemma, in the text or not
+        for (const QString &key : ownKeys)
+            if (const auto at = formsOfWord.find(key); at != formsOfWord.end())
+                ownForms.insert(at->second.begin(), at->second.end());
+        // The forms of the other words the oracle gives the typed word to as well (not its
+        // guesses, for a word it does not know), a verb with its reflexive as above.
+        const auto othersOf = [&](QByteArrayView typed) {
+            std::set<QByteArray> forms;
+            const auto add = [&](const QString &key) {
+                if (const auto at = formsOfWord.find(key); at != formsOfWord.end())
+                    forms.insert(at->second.begin(), at->second.end());
+            };
+            if (const auto at = lemmasOfWord.find(typed.toByteArray()); at != lemmasOfWord.end())
+                for (const QString &key : at->second) {
+                    if (key.endsWith(u'?') || ownKeys.count(wordKey(key)))
+                        continue;
+                    add(wordKey(key));
+                    if (key.endsWith(QStringLiteral("/VERB")))
+                        add(reflexiveOf(key.chopped(5)) + QStringLiteral("/VERB"));
+                }
+            return forms;
+        };
         std::vector<QByteArray> kept;
         for (const QByteArray &form : lemmaForms) {
             const bool name = kind == u"name";
@@ -222,27 +293,56 @@ void FormsOracleTest::againstTheOracle()
         const Verses verses = unite(words, found);
         const std::size_t right = common(truth, verses);
 
-        // Every form of the text, typed, finds what the lemma finds.
-        bool same = true;
+        // Every form of the text, typed, finds what the lemma finds: strictly, the very same
+        // verses; in the reader's sense, those but for another word's forms where the oracle
+        // gives the typed form (or the lemma) to that word too (see the top of the file).
+        const auto inText = [&](QByteArrayView w) { return words.verses.count(w.toByteArray().toStdString()) > 0; };
+        const std::set<QByteArray> lemmaOthers = othersOf(typed);
+        bool same = true, strict = true;
         QString differs;
         for (const QByteArray &form : *truthForms) {
             std::vector<QByteArrayView> other;
             table.formsOf(form, other);
-            if (unite(words, other) != verses) {
+            const Verses formVerses = unite(words, other);
+            if (formVerses == verses)
+                continue;
+            strict = false;
+            // What that form brings that the lemma does not, and what it lacks; each split
+            // into another word's (as the oracle gives the form or the lemma to it) and not.
+            const std::set<QByteArray> formOthers = othersOf(form);
+            std::vector<QByteArrayView> more, less, wrongMore, wrongLess;
+            for (const QByteArrayView w : other)
+                if (inText(w) && std::find(found.begin(), found.end(), w) == found.end()) {
+                    more.push_back(w);
+                    if (!formOthers.count(w.toByteArray()))
+                        wrongMore.push_back(w);
+                }
+            for (const QByteArrayView w : found)
+                if (inText(w) && std::find(other.begin(), other.end(), w) == other.end()) {
+                    less.push_back(w);
+                    if (!lemmaOthers.count(w.toByteArray()) || ownForms.count(w.toByteArray()))
+                        wrongLess.push_back(w);
+                }
+            const Verses brought = unite(words, wrongMore), lacked = unite(words, wrongLess);
+            const bool alike = common(brought, verses) == brought.size() && common(lacked, formVerses) == lacked.size();
+            if (!alike && same) {
                 same = false;
-                // What that form brings that the lemma does not, and what it lacks.
-                QStringList more, less;
-                for (const QByteArrayView w : other)
-                    if (words.verses.count(w.toByteArray().toStdString())
-                        && std::find(found.begin(), found.end(), w) == found.end())
-                        more << utf(w);
-                for (const QByteArrayView w : found)
-                    if (words.verses.count(w.toByteArray().toStdString())
-                        && std::find(other.begin(), other.end(), w) == other.end())
-                        less << utf(w);
+                QStringList shownMore, shownLess;
+                for (const QByteArrayView w : wrongMore)
+                    shownMore << utf(w);
+                for (const QByteArrayView w : wrongLess)
+                    shownLess << utf(w);
                 differs = QStringLiteral("%1» bringing %2, lacking %3")
-                              .arg(utf(form), more.mid(0, 6).join(u' '), less.mid(0, 6).join(u' '));
-                break;
+                              .arg(utf(form), shownMore.mid(0, 6).join(u' '), shownLess.mid(0, 6).join(u' '));
+            }
+            if (differs.isEmpty()) {
+                QStringList shownMore, shownLess;
+                for (const QByteArrayView w : more)
+                    shownMore << utf(w);
+                for (const QByteArrayView w : less)
+                    shownLess << utf(w);
+                differs = QStringLiteral("%1» (another word's) bringing %2, lacking %3")
+                              .arg(utf(form), shownMore.mid(0, 6).join(u' '), shownLess.mid(0, 6).join(u' '));
             }
         }
         Figures &f = classes[kind];
@@ -251,6 +351,7 @@ void FormsOracleTest::againstTheOracle()
         f.right += qint64(right);
         ++f.lemmas;
         f.same += same ? 1 : 0;
+        f.strict += strict ? 1 : 0;
 
         const double recall = truth.empty() ? 1 : double(right) / double(truth.size());
         const double precision = verses.empty() ? 0 : double(right) / double(verses.size());
@@ -263,12 +364,12 @@ void FormsOracleTest::againstTheOracle()
                 && words.verses.count(form.toByteArray().toStdString()))
                 extra << utf(form);
         worst.push_back(
-            {std::min(recall, precision) - (same ? 0 : 0.001),
+            {std::min(recall, precision) - (same ? 0 : 0.002) - (strict ? 0 : 0.001),
              QStringLiteral("%1 %2: recall %3, precision %4%5 (%8 of %9 verses, %10 found); missing: %6; extra: %7")
                  .arg(kind, lemma)
                  .arg(recall, 0, 'f', 3)
                  .arg(precision, 0, 'f', 3)
-                 .arg(same ? QString() : QStringLiteral(", other verses for «%1").arg(differs))
+                 .arg(strict ? QString() : QStringLiteral(", other verses for «%1").arg(differs))
                  .arg(missing.mid(0, 8).join(u' '), extra.mid(0, 8).join(u' '))
                  .arg(right)
                  .arg(truth.size())
@@ -278,20 +379,23 @@ void FormsOracleTest::againstTheOracle()
     QStringList failed;
     for (const auto &[kind, f] : classes) {
         const double recall = double(f.right) / double(f.truth), precision = double(f.right) / double(f.found);
-        const double same = double(f.same) / f.lemmas;
-        qInfo().noquote() << QStringLiteral("%1: %2 lemmas, recall %3, precision %4, same verses for every form %5/%2")
+        const double same = double(f.same) / f.lemmas, strict = double(f.strict) / f.lemmas;
+        qInfo().noquote() << QStringLiteral("%1: %2 lemmas, recall %3, precision %4, same verses for every form "
+                                            "%5/%2 (strictly the same: %6/%2)")
                                  .arg(kind)
                                  .arg(f.lemmas)
                                  .arg(recall, 0, 'f', 3)
                                  .arg(precision, 0, 'f', 3)
-                                 .arg(f.same);
+                                 .arg(f.same)
+                                 .arg(f.strict);
         // The goals, with TARVEL_FORMS_GOALS set; else the figures reached so far, so that
         // a change that loses ground fails.
         const auto floor = Floors.find(kind);
         const bool goals = qEnvironmentVariableIsSet("TARVEL_FORMS_GOALS") || floor == Floors.end();
         const double least[3] = {goals ? 0.97 : floor->second[0], goals ? 0.97 : floor->second[1],
                                  goals ? 0.97 : floor->second[2]};
-        if (f.lemmas < 50 || recall < least[0] || precision < least[1] || same < least[2])
+        if (f.lemmas < 50 || recall < least[0] || precision < least[1] || same < least[2]
+            || (floor != Floors.end() && strict < floor->second[3]))
             failed << kind;
     }
     const std::size_t shown = std::size_t(qEnvironmentVariableIntValue("TARVEL_FORMS_WORST")) + 10;

@@ -197,6 +197,47 @@ void WordFormsTest::faults_data()
     QTest::newRow("хулиться") << u"хулиться"_qs << u"хулит хулил"_qs << u"хула хулы"_qs;
     QTest::newRow("Господь") << u"господь"_qs << u"господа господу господом господи"_qs << u""_qs;
     QTest::newRow("Господа") << u"господа"_qs << u"господь господу господом"_qs << u""_qs;
+    // A past in -шел is its -йти verb's alone (no вышеть, нашеть), and вышли's other verb
+    // (выслать) stays out of вышел.
+    QTest::newRow("вышел, not вышлите") << u"вышел"_qs << u"выйти вышли"_qs << u"вышлите"_qs;
+    QTest::newRow("нашелся, not нашею") << u"нашелся"_qs << u"найтись найдется"_qs << u"нашею наш"_qs;
+    // A gerund in -а only after a hushing consonant (держа; берега are shores).
+    QTest::newRow("беречь, not берега") << u"беречь"_qs << u"берегите"_qs << u"берега берегам"_qs;
+    // An imperative the dictionary makes an entry of its own is its verb's, not a plural noun.
+    QTest::newRow("побежать: побеги") << u"побежать"_qs << u"побеги"_qs << u""_qs;
+    QTest::newRow("клади, not клад") << u"клади"_qs << u"класть кладет"_qs << u"клад"_qs;
+    QTest::newRow("займи, not займе") << u"займи"_qs << u"занять"_qs << u"займе"_qs;
+    QTest::newRow("берегите, not берегам") << u"берегите"_qs << u"беречь"_qs << u"берегам береге"_qs;
+    QTest::newRow("стать: станьте") << u"стать"_qs << u"станьте"_qs << u""_qs;
+    QTest::newRow("будьте, not будто") << u"будьте"_qs << u"быть был"_qs << u"будто"_qs;
+    // A verb form placed by its verb's rule leaves the other verbs of its stem.
+    QTest::newRow("поднимемся, not поднимает") << u"поднимемся"_qs << u"поднять поднимется"_qs << u"поднимает"_qs;
+    QTest::newRow("вменилась, not вменяет") << u"вменилась"_qs << u"вменить вменится"_qs << u"вменяет"_qs;
+    QTest::newRow("лев: львам") << u"лев"_qs << u"львам львами"_qs << u""_qs;
+    QTest::newRow("разнести: разнес") << u"разнести"_qs << u"разнес разнесет"_qs << u""_qs;
+    QTest::newRow("сжечь: сожег") << u"сжечь"_qs << u"сожег"_qs << u""_qs;
+    // Names: a case form the dictionary lacks joins a name of its stem only with that name's
+    // ending (Евеи, the Hivites, are not Ева's); a fleeting vowel only where the short stem
+    // takes a masculine ending (Египта, Египтом; Орна is a name of its own).
+    QTest::newRow("Аморрей: Аморреями") << u"аморрей"_qs << u"аморреями"_qs << u""_qs;
+    QTest::newRow("Ева, not Евеи") << u"ева"_qs << u""_qs << u"евеи евей"_qs;
+    QTest::newRow("Мария, not Мариам") << u"мария"_qs << u"марии марию"_qs << u"мариам"_qs;
+    QTest::newRow("Орон, not Орна") << u"орон"_qs << u""_qs << u"орна"_qs;
+    QTest::newRow("Египет: Египта") << u"египет"_qs << u"египта египте"_qs << u""_qs;
+    QTest::newRow("Давидов, a possessive") << u"давидов"_qs << u"давидова давидову"_qs << u"давида давиду"_qs;
+    // A reflexive form after a soft sign takes -ся; the reflexive present of an -ить verb
+    // the dictionary lacks is its verb's.
+    QTest::newRow("поднять: поднимешься") << u"поднять"_qs << u"поднимешься"_qs << u""_qs;
+    QTest::newRow("вменится, not вменяет") << u"вменится"_qs << u"вменить вменил"_qs << u"вменяет"_qs;
+    QTest::newRow("долгий: дольше") << u"долгий"_qs << u"дольше"_qs << u""_qs;
+    // An adjective's stem takes no fleeting vowel: смиренный is not смирный (смирна, смирны).
+    QTest::newRow("смиренный, not смирна") << u"смиренный"_qs << u""_qs << u"смирна смирною смирны"_qs;
+    QTest::newRow("усиленный, not усильно") << u"усиленный"_qs << u""_qs << u"усильно"_qs;
+    // An adjective's short form or comparative that is also a noun's form is both words'.
+    QTest::newRow("долгий: долго") << u"долгий"_qs << u"долга долги долго"_qs << u""_qs;
+    QTest::newRow("долг: долга") << u"долг"_qs << u"долга долги"_qs << u"долгий долгие"_qs;
+    QTest::newRow("сухой: суше") << u"сухой"_qs << u"суше"_qs << u""_qs;
+    QTest::newRow("суша: суше") << u"суша"_qs << u"суше суши"_qs << u"сухой"_qs;
 }
 
 void WordFormsTest::faults()

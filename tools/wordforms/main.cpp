@@ -35,9 +35,9 @@
 // of their own; gerunds and comparatives are forms of their verb and adjective, as the
 // dictionary has them. What it gets wrong
 // (measured by tests/content/tst_formsoracle.cpp against an independent dictionary):
-// homonyms of one class, stem and ending stay together (рва: ров, рев); a word and its
-// forms find the same verses for 75-90 % of the words only, as a form of two words (стали:
-// сталь, стать; плачу: платить, плакать) brings both families.
+// homonyms of one class, stem and ending stay together (рва: ров, рев); adjectives of one
+// stem share its group (видим brings виден); a form of two words (стали: сталь, стать; плачу:
+// платить, плакать) brings both families, so that it finds more than either word typed.
 // Beyond the dictionary's paradigms, by rule: the imperatives and present gerunds it lists
 // one by one, by the verb of their third person plural (стань: станут; видя: видят); the past
 // forms it lacks, by their infinitive (сокрыл, сокрыть); a verb's reflexive infinitive, where
@@ -45,7 +45,11 @@
 // forms and comparatives (зол, зла: злой; больше: большой; чище: чистый), and the dictionary
 // form of an adjective it lacks; the nouns of one syllable whose fleeting vowel the stemmer
 // cannot see (льва, львы: лев; лжи: ложь); a word the dictionary lacks joins a noun of its
-// stem only with an ending that noun has (вереи, верей are not вера's). есть and суть are
+// stem only with an ending that noun has (вереи, верей are not вера's), a name of its stem
+// only as one of that name's cases (Евеи are not Ева's); an imperative the dictionary makes
+// an entry of its own (клади, стань, будь) is its verb's, not a noun's; a verb form a rule
+// places leaves the other verbs of its stem (поднимемся: поднять, not поднимать); a
+// possessive in -ов is a word of its own (Давидов, Давидова). есть and суть are
 // found by быть but do not bring быть's forms (WordForms::Entry::listedIn). Last, a word that
 // is a form of one word alone (a verb with its reflexive counts as one) takes the groups of
 // all that word's forms, so that it finds what the dictionary form finds.
@@ -281,7 +285,9 @@ int main(int argc, char **argv)
     // The dictionary's entries without affixes: a paradigm of one word. The dictionary lists
     // irregular forms so (любви, матери, вышел), each its own lemma: such a word is taken as
     // one the dictionary does not know, and goes by its stem.
-    std::set<QByteArray> bare, infinitives;
+    // The entries of an imperative, whose flags make its plural alone (клади, кладите; стань,
+    // будь, сожги): they end as nouns do, but are their verb's.
+    std::set<QByteArray> bare, infinitives, imperativeEntries;
     {
         QFile entries(dic);
         if (!entries.open(QIODevice::ReadOnly)) {
@@ -293,6 +299,8 @@ int main(int argc, char **argv)
             const QByteArray word = TextFold::fold(line.section(u'/', 0, 0).toLower()).bytes;
             if (!line.isEmpty() && !line.contains(u'/'))
                 bare.insert(word);
+            if (line.section(u'/', 1) == u"B")
+                imperativeEntries.insert(word);
             // Every infinitive: the irregular verbs' rules below pick theirs. An entry whose
             // affix flags are a noun's alone is a noun (сеть, радость), not an infinitive.
             const QString flags = line.section(u'/', 1);
@@ -376,21 +384,27 @@ int main(int argc, char **argv)
                 lemmaOfText.insert(lemma);
     std::map<QByteArray, std::map<QByteArray, int>> lemmasOfStem;  // stem/coarse class -> lemma -> words
     std::map<QByteArray, std::set<QByteArray>> classesOfStem;      // stem/coarse class -> fine classes
-    const auto stemKey = [&](const QByteArray &word) { return "s:" + snow.find(stemOf[word]); };
+    // A word's stem group for a class: an adjective's by its own stem, as the fleeting vowel
+    // of a noun's stem (отец, отца) is none of an adjective's (смиренный and смирный,
+    // усиленный and усильный are two words).
+    const auto stemKey = [&](const QByteArray &word, const QByteArray &c) {
+        return "s:" + (c.startsWith('a') ? stemOf[word] : snow.find(stemOf[word])) + '/' + c;
+    };
     for (const auto &[word, lemmas] : lemmasOf) {
         for (const QByteArray &lemma : lemmas) {
             const QByteArray c = lemmaClass(lemma);
-            ++lemmasOfStem[stemKey(word) + '/' + coarse(c)][lemma];
+            ++lemmasOfStem[stemKey(word, coarse(c))][lemma];
             if (c != "np")
-                classesOfStem[stemKey(word) + '/' + coarse(c)].insert(c);
+                classesOfStem[stemKey(word, coarse(c))].insert(c);
         }
     }
     for (const auto &[word, lemmas] : lemmasOf) {
         for (const QByteArray &lemma : lemmas) {
             const QByteArray c = lemmaClass(lemma);
             addGroup(word, "h:" + lemma);
-            // A verb's forms are the paradigm's: its stems vary too much (пожать, пожнет).
-            if (c == "v")
+            // A verb's forms are the paradigm's: its stems vary too much (пожать, пожнет). An
+            // imperative's entry ends as a noun may (клади, берегись), but is a verb's.
+            if (c == "v" || imperativeEntries.count(lemma))
                 continue;
             if (c != "np") {
                 // Not where the lemma goes on past the stem with a verb's ending (левит is
@@ -401,21 +415,21 @@ int main(int argc, char **argv)
                 for (const char16_t *v : {u"ит", u"ыт", u"ет", u"ат", u"ят", u"ут", u"ют", u"ил", u"ыл", u"ла", u"ли"})
                     verbLike = verbLike || rest == f(v);
                 if (!verbLike)
-                    addGroup(word, stemKey(word) + '/' + c);
+                    addGroup(word, stemKey(word, c));
                 continue;
             }
             // Not of the nouns in -ия: братья is брат's, not братия's.
             bool joined = false;
-            if (const auto nouns = classesOfStem.find(stemKey(word) + "/n"); nouns != classesOfStem.end()) {
+            if (const auto nouns = classesOfStem.find(stemKey(word, "n")); nouns != classesOfStem.end()) {
                 for (const QByteArray &fine : nouns->second) {
                     if (fine != "ni") {
-                        addGroup(word, stemKey(word) + '/' + fine);
+                        addGroup(word, stemKey(word, fine));
                         joined = true;
                     }
                 }
             }
             if (!joined)
-                addGroup(word, stemKey(word) + "/n");  // with the words the dictionary lacks
+                addGroup(word, stemKey(word, "n"));  // with the words the dictionary lacks
         }
     }
     // What follows a word's stem; for the nominative of a -мя noun, whose stem took the -ен-
@@ -430,7 +444,7 @@ int main(int argc, char **argv)
     std::map<QByteArray, std::set<QByteArray>> endingsOf;  // stem/class -> the known words' endings
     for (const auto &[word, lemmas] : lemmasOf)
         for (const QByteArray &lemma : lemmas)
-            endingsOf[stemKey(word) + '/' + lemmaClass(lemma)].insert(ownEnding(word));
+            endingsOf[stemKey(word, lemmaClass(lemma))].insert(ownEnding(word));
     // The endings of a class's declension (the longer ones, and the soft sign): a noun in -а
     // takes -ей and loses -ь only after a hushing consonant (свечей; лож, not ложь).
     const auto declension = [&](const QByteArray &fine, const QByteArray &stem, const QByteArray &own) {
@@ -452,6 +466,71 @@ int main(int argc, char **argv)
             return true;
         return false;
     };
+    // The verbs a verb form the dictionary lacks takes from its stem alone: a rule below that
+    // places it takes it from them (поднимемся is поднять's, not поднимать's).
+    std::map<QByteArray, std::set<QByteArray>> byStem, byRule;
+    // An imperative the dictionary makes an entry of its own, joined to its verb by a rule
+    // below (стань, станьте; будь, будьте): the two lemmas are one word.
+    std::vector<std::pair<QByteArray, QByteArray>> oneWord;
+    const auto imperativeOf = [&](const QByteArray &word, const QByteArray &verb) {
+        const auto own = lemmasOf.find(word);
+        if (word == verb || own == lemmasOf.end() || own->second.size() != 1 || own->second.front() != word)
+            return;
+        if (imperativeEntries.count(word))
+            oneWord.emplace_back("h:" + word, "h:" + verb);
+    };
+    const auto isName = [&cases](const QByteArray &w) {
+        const auto at = cases.find(w.toStdString());
+        return at != cases.end() && at->second.first > at->second.second;
+    };
+    // A name's case forms by the endings of Russian declension (those the text may have).
+    const auto caseForms = [&](const QByteArray &name) {
+        std::vector<QByteArray> forms;
+        const auto with = [&](const QByteArray &head, std::initializer_list<const char16_t *> endings) {
+            for (const char16_t *ending : endings)
+                forms.push_back(head + f(ending));
+        };
+        const char last = name.back();
+        if (last == f(u"й")[0]) {
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ев", u"ям", u"ями", u"ях"});
+        } else if (name.endsWith(f(u"ия"))) {
+            with(name.chopped(1), {u"и", u"ю", u"ей", u"ею"});
+        } else if (last == f(u"я")[0]) {
+            with(name.chopped(1), {u"и", u"е", u"ю", u"ей", u"ею"});
+        } else if (last == f(u"а")[0]) {
+            // Ева, Евы, Еве, Еву, Евой; after a hissing or velar consonant и, ей (Иуда, Саша).
+            const char before = name.size() > 1 ? name[name.size() - 2] : 0;
+            with(name.chopped(1), {u"ы", u"е", u"у", u"ой", u"ою"});
+            if (f(u"жшчщцкгх").contains(before))
+                with(name.chopped(1), {u"и", u"ей", u"ею"});
+        } else if (last == f(u"ь")[0]) {
+            // Господь: Господа, Господу; Израиль: Израиля.
+            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ей", u"ям", u"а", u"у", u"ом"});
+        } else if (!isVowel(last)) {
+            with(name, {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"ем", u"и", u"ею"});
+            if (name.endsWith(f(u"ос")) || name.endsWith(f(u"ус")))
+                with(name.chopped(2), {u"а", u"у", u"ом", u"е"});
+            // A fleeting vowel: Египет, Египта; where the short stem takes a masculine ending
+            // in the text (Египтом), as Орна, Орне are another name's (Орон).
+            const QByteArray fleeting = name.chopped(2) + name.back();
+            if (name.size() > 3 && (name[name.size() - 2] == f(u"е")[0] || name[name.size() - 2] == f(u"о")[0])
+                && (isName(fleeting + f(u"ом")) || isName(fleeting + f(u"у"))))
+                with(fleeting, {u"а", u"у", u"ом", u"е"});
+            // The peoples in -анин, -янин: мидянин, мидяне, мидян.
+            if (name.endsWith(f(u"анин")) || name.endsWith(f(u"янин")))
+                with(name.chopped(2), {u"е", u"", u"ам", u"ами", u"ах"});
+        }
+        // A word in -ов, -ев with cases of its own in the text is a possessive, a word of its
+        // own (сын Давидов, дом Давидова), not the name's genitive plural.
+        forms.erase(std::remove_if(forms.begin(), forms.end(),
+                                   [&](const QByteArray &form) {
+                                       return (form.endsWith(f(u"ов")) || form.endsWith(f(u"ев")))
+                                              && (isName(form + f(u"а")) || isName(form + f(u"у"))
+                                                  || isName(form + f(u"ы")));
+                                   }),
+                    forms.end());
+        return forms;
+    };
     std::set<QByteArray> oldEndings;
     for (const char16_t *ending : {u"ию", u"ею", u"ою", u"ия", u"ыя", u"ии", u"ие", u"ое", u"аго", u"яго"})
         oldEndings.insert(f(ending));
@@ -460,12 +539,17 @@ int main(int argc, char **argv)
             continue;
         const QByteArray ending = wordClass(word, stemOf[word]);
         const QByteArray c = ending == "/v" ? "v" : ending == "/a" ? "a" : "n";
-        const QByteArray key = stemKey(word) + '/' + c;
-        // A name goes with the names of its stem alone (Узиил is not of узы).
+        const QByteArray key = stemKey(word, c);
+        // A name goes with the names of its stem alone (Узиил is not of узы), and only as
+        // one of their case forms (Евеи, the Hivites, are not Ева's, nor Мариам Мария's).
         if (words.at(word.toStdString())) {
-            for (const auto &[lemma, count] : lemmasOfStem[key])
-                if (proper.count(lemma))
+            for (const auto &[lemma, count] : lemmasOfStem[key]) {
+                if (!proper.count(lemma))
+                    continue;
+                const std::vector<QByteArray> cased = caseForms(lemma);
+                if (std::find(cased.begin(), cased.end(), word) != cased.end())
                     addGroup(word, "h:" + lemma);
+            }
             continue;
         }
         // A short adjective in -н the dictionary lacks: блажен, блаженны (блаженный).
@@ -480,7 +564,7 @@ int main(int argc, char **argv)
                     full.push_back(word.chopped(1) + f(u"ый"));
             bool adjective = false;
             for (const QByteArray &lemma : full) {
-                if (lemmasOfStem[stemKey(word) + "/a"].count(lemma) || lemmaOfText.count(lemma)) {
+                if (lemmasOfStem[stemKey(word, "a")].count(lemma) || lemmaOfText.count(lemma)) {
                     addGroup(word, "h:" + lemma);
                     adjective = true;
                 }
@@ -489,8 +573,10 @@ int main(int argc, char **argv)
                 continue;
         }
         if (c == "v") {
-            for (const auto &[lemma, count] : lemmasOfStem[key])
+            for (const auto &[lemma, count] : lemmasOfStem[key]) {
                 addGroup(word, "h:" + lemma);
+                byStem[word].insert("h:" + lemma);
+            }
             if (lemmasOfStem[key].empty())
                 addGroup(word, key);
             continue;
@@ -509,11 +595,11 @@ int main(int argc, char **argv)
         for (const QByteArray &fine : known->second) {
             if (c == "n" && (fine == "ni") != (ending == "/i"))
                 continue;
-            const auto seen = endingsOf.find(stemKey(word) + '/' + fine);
+            const auto seen = endingsOf.find(stemKey(word, fine));
             if (c == "n" && seen != endingsOf.end() && (own.size() >= 2 || own == f(u"ь")) && !seen->second.count(own)
                 && !oldEndings.count(own) && !declension(fine, stemOf[word], own))
                 continue;
-            addGroup(word, stemKey(word) + '/' + fine);
+            addGroup(word, stemKey(word, fine));
             joined = true;
         }
         if (!joined)
@@ -546,10 +632,13 @@ int main(int argc, char **argv)
             const QByteArray folded = TextFold::fold(QStringView(form).sliced(form.startsWith(u'~') ? 1 : 0)).bytes;
             if (!isWord(folded))
                 continue;
-            if (form.startsWith(u'~'))
+            if (form.startsWith(u'~')) {
                 listedIn[folded].push_back("h:" + lemma);
-            else
+            } else {
                 addGroup(folded, "h:" + lemma);
+                if (lemmaClass(lemma) == "v")
+                    imperativeOf(folded, lemma);
+            }
         }
         addGroup(lemma, "h:" + lemma);
     }
@@ -570,12 +659,16 @@ int main(int argc, char **argv)
                                std::initializer_list<const char16_t *> endings) {
         for (const char16_t *ending : endings) {
             const QByteArray form = head + f(ending);
-            const QByteArray reflexive = form + (!form.isEmpty() && isVowel(form.back()) ? f(u"сь") : f(u"ся"));
+            // After a vowel -сь, after a consonant or a soft sign -ся (поднимешься).
+            const QByteArray reflexive =
+                form + (!form.isEmpty() && isVowel(form.back()) && form.back() != f(u"ь")[0] ? f(u"сь") : f(u"ся"));
             for (const QByteArray &each : {form, reflexive}) {
                 if (isWord(each)) {
                     addGroup(each, "h:" + lemma);
                     addGroup(lemma, "h:" + lemma);
                     irregular.insert(lemma);
+                    byRule[each].insert("h:" + lemma);
+                    imperativeOf(each, lemma);
                 }
             }
         }
@@ -590,6 +683,12 @@ int main(int argc, char **argv)
     for (const auto &[word, capital] : words) {
         const QByteArray w(word.data(), qsizetype(word.size()));
         if (capital || !isRussian(w) || w.size() < 5 || !lemmaLess(w))
+            continue;
+        // Not the past of a -йти verb (вышел: выйти, no вышеть).
+        if (const qsizetype past = w.endsWith(f(u"шел"))                                                     ? 3
+                                   : w.endsWith(f(u"шла")) || w.endsWith(f(u"шло")) || w.endsWith(f(u"шли")) ? 3
+                                                                                                             : 0;
+            past && infinitives.count(w.chopped(past) + f(u"йти")))
             continue;
         for (const char16_t *ending : {u"л", u"ла", u"ли", u"ло"})
             if (w.endsWith(f(ending)) && isVowel(w[w.size() - f(ending).size() - 1])
@@ -609,6 +708,7 @@ int main(int argc, char **argv)
                     addGroup(form, "h:" + lemma);
                     addGroup(lemma, "h:" + lemma);
                     irregular.insert(lemma);
+                    byRule[form].insert("h:" + lemma);
                 }
         };
         if (lemma.endsWith(f(u"ться")) && !lemma.endsWith(f(u"ереться")))
@@ -616,12 +716,18 @@ int main(int argc, char **argv)
         else if (lemma.endsWith(f(u"ть")) && !lemma.endsWith(f(u"ереть")) && isVowel(lemma[lemma.size() - 3]))
             joinLemmaLess(lemma.chopped(2),
                           {u"л", u"ла", u"ло", u"ли", u"в", u"вши", u"лся", u"лась", u"лось", u"лись", u"вшись"});
+        // The reflexive present of an -ить verb, where the dictionary lacks the reflexive verb
+        // (вменится: вменить, not вменять).
+        if (lemma.endsWith(f(u"ить")) && lemma.size() > 4)
+            joinLemmaLess(lemma.chopped(3), {u"ится", u"ятся", u"ишься", u"имся", u"итесь"});
         // The present of an infinitive made from its past forms (произрастил: произрастить,
         // произрастит, произрастят).
         if (derived.count(lemma) && lemma.endsWith(f(u"ить")))
-            joinLemmaLess(lemma.chopped(3), {u"ю", u"у", u"ишь", u"ит", u"им", u"ите", u"ят", u"ат", u"и"});
+            joinLemmaLess(lemma.chopped(3), {u"ю", u"у", u"ишь", u"ит", u"им", u"ите", u"ят", u"ат", u"и", u"юсь",
+                                             u"усь", u"ишься", u"ится", u"имся", u"итесь", u"ятся", u"атся"});
         else if (derived.count(lemma) && (lemma.endsWith(f(u"ать")) || lemma.endsWith(f(u"еть"))))
-            joinLemmaLess(lemma.chopped(2), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте"});
+            joinLemmaLess(lemma.chopped(2), {u"ю", u"ешь", u"ет", u"ем", u"ете", u"ют", u"й", u"йте", u"юсь", u"ешься",
+                                             u"ется", u"емся", u"етесь", u"ются"});
         // пить, бить, лить, вить, шить and their prefixed verbs (пьют): пей, пейте, пив.
         if (lemma.endsWith(f(u"ить")) && lemma.size() >= 4 && f(u"пблвш").contains(lemma[lemma.size() - 4])) {
             const QByteArray head = lemma.chopped(3);
@@ -652,10 +758,13 @@ int main(int argc, char **argv)
             joinForms(lemma, full,
                       {u"гу", u"жешь", u"жет", u"жем", u"жете", u"гут", u"ги", u"гите", u"гла", u"гло", u"гли"});
             joinForms(lemma, head + f(u"же"), {u"г"});
+            if (head == f(u"с"))
+                joinForms(lemma, full, {u"ег"});  // сожег
         } else if ((lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"сти"))) && lemma.size() > 4) {
             // вывезти: вывез, вывезли, вывезу; спасти: спас, спасла, спасу.
             const QByteArray head = lemma.chopped(2);
-            if (!isVowel(head[head.size() - 2]) || lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"асти"))) {
+            if (!isVowel(head[head.size() - 2]) || lemma.endsWith(f(u"зти")) || lemma.endsWith(f(u"асти"))
+                || lemma.endsWith(f(u"нести"))) {
                 joinForms(lemma, head,
                           {u"", u"ла", u"ло", u"ли", u"у", u"ешь", u"ет", u"ем", u"ете", u"ут", u"и", u"ите", u"ши"});
             }
@@ -712,6 +821,16 @@ int main(int argc, char **argv)
         }
     }
 
+    for (const auto &[word, verbs] : byRule) {
+        const auto stemmed = byStem.find(word);
+        if (stemmed == byStem.end())
+            continue;
+        std::vector<QByteArray> &groups = groupsOf[word];
+        groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                    [&](const QByteArray &g) { return stemmed->second.count(g) && !verbs.count(g); }),
+                     groups.end());
+    }
+
     // The nouns of one syllable with a fleeting vowel, whose other forms have no vowel before
     // the ending and which the dictionary lists one by one: лев, льва, львы; ложь, лжи; пес, пса;
     // where two such forms at least lead to the noun (где is not of год, nor вне of вон).
@@ -721,12 +840,13 @@ int main(int argc, char **argv)
         const auto own = lemmasOf.find(w);
         const auto placed = groupsOf.find(w);
         if (placed != groupsOf.end()
-            && std::any_of(placed->second.begin(), placed->second.end(),
-                           [&](const QByteArray &group) { return group.startsWith("h:") && group != "h:" + w; }))
+            && std::any_of(placed->second.begin(), placed->second.end(), [&](const QByteArray &group) {
+                   return group.startsWith("h:") && group != "h:" + w && lemmaClass(group.sliced(2)) != "np";
+               }))
             continue;
         if (capital || !isRussian(w) || own == lemmasOf.end()
             || !std::all_of(own->second.begin(), own->second.end(),
-                            [&](const QByteArray &l) { return l == w && lemmaClass(l) == "np"; }))
+                            [&](const QByteArray &l) { return lemmaClass(l) == "np"; }))
             continue;
         for (const char16_t *ending : {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"и", u"ей", u"ью",
                                        u"ю", u"я", u"ем", u"ям", u"ями", u"ях"}) {
@@ -777,14 +897,22 @@ int main(int argc, char **argv)
         // An imperative the dictionary makes a lemma of its own (выскажи) too, not a gerund
         // (вода is not водить's).
         const auto own = lemmasOf.find(w);
-        const bool self = own != lemmasOf.end() && own->second.size() == 1 && own->second.front() == w;
+        // An imperative's entry of the dictionary beside a noun's form (побеги: побег) too.
+        const bool self = own != lemmasOf.end()
+                          && ((own->second.size() == 1 && own->second.front() == w)
+                              || (imperativeEntries.count(w)
+                                  && std::find(own->second.begin(), own->second.end(), w) != own->second.end()));
         if (capital || !isRussian(w) || w.size() < 3 || (!lemmaLess(w) && !self))
             continue;
-        // Not a form a paradigm above has placed (будь is быть's, not будить's).
+        // Not a form a paradigm above has placed (будь is быть's, not будить's); the
+        // dictionary's own lemmas of the word place nothing here.
         if (const auto placed = groupsOf.find(w);
             placed != groupsOf.end()
-            && std::any_of(placed->second.begin(), placed->second.end(),
-                           [&](const QByteArray &g) { return g.startsWith("h:") && g != "h:" + w; }))
+            && std::any_of(placed->second.begin(), placed->second.end(), [&](const QByteArray &g) {
+                   return g.startsWith("h:") && g != "h:" + w
+                          && (own == lemmasOf.end()
+                              || std::find(own->second.begin(), own->second.end(), g.sliced(2)) == own->second.end());
+               }))
             continue;
         const bool reflexive = w.endsWith(f(u"сь")) || w.endsWith(f(u"ся"));
         const QByteArray core = reflexive ? w.chopped(2) : w;
@@ -796,7 +924,9 @@ int main(int argc, char **argv)
                 && !(self && (ending[0] == u'я' || ending[0] == u'а'))
                 && (ending[0] != u'ь' || ending[1] != 0 || isWord(core + f(u"те")))
                 // -и, -ите after a consonant (after a vowel it is -й: лишай, so лишаи is a noun's).
-                && (ending[0] != u'и' || !isVowel(core[core.size() - f(ending).size() - 1]))) {
+                && (ending[0] != u'и' || !isVowel(core[core.size() - f(ending).size() - 1]))
+                // A gerund in -а only after a hushing consonant (держа; берега are shores).
+                && (ending[0] != u'а' || ending[1] != 0 || f(u"жшчщ").contains(core[core.size() - 2]))) {
                 bases.push_back(core.chopped(f(ending).size()));
                 break;
             }
@@ -808,6 +938,7 @@ int main(int argc, char **argv)
                     if (infinitives.count(lemma) && !bare.count(lemma) && lemmaClass(lemma) == "v") {
                         addGroup(w, "h:" + lemma);
                         irregular.insert(lemma);
+                        imperativeOf(w, lemma);
                     }
                 }
             }
@@ -828,13 +959,18 @@ int main(int argc, char **argv)
         const QByteArray stem = lemma.chopped(2);
         if (stem.size() < 2)
             continue;
+        // The noun made of the adjective's neuter (зло, добро) shares its forms; so does the
+        // noun of its stem (долг: долга, долги), but not in the masculine (долг is not долгий's,
+        // whose short form is долог), and only where a short form the dictionary lacks stands
+        // in the text as well (долго; другой has none: друга is друг's alone).
+        bool nounShares = false;
         const auto ofRoot = [&](const QByteArray &form) {
             const auto at = lemmasOf.find(form);
             if (at == lemmasOf.end() || at->second.empty())
                 return true;
-            // The noun made of the adjective's neuter (зло, добро) shares its forms.
-            return std::all_of(at->second.begin(), at->second.end(),
-                               [&](const QByteArray &other) { return other == stem + f(u"о"); });
+            return std::all_of(at->second.begin(), at->second.end(), [&](const QByteArray &other) {
+                return other == stem + f(u"о") || (other == stem && form != stem && nounShares);
+            });
         };
         const auto join = [&](const QByteArray &form, bool anyRoot) {
             if (isWord(form) && (anyRoot ? ofRoot(form) : lemmaLess(form)) && form != lemma) {
@@ -852,12 +988,17 @@ int main(int argc, char **argv)
             for (const char16_t *vowel : {u"е", u"о"})
                 shortForms.push_back(head + f(vowel) + last);
         }
+        nounShares = std::any_of(shortForms.begin() + 1, shortForms.end(),
+                                 [&](const QByteArray &form) { return isWord(form) && lemmaLess(form); });
         if (std::count_if(shortForms.begin(), shortForms.end(),
                           [&](const QByteArray &form) { return isWord(form) && ofRoot(form); })
             >= 2)
             for (const QByteArray &form : shortForms)
                 join(form, true);
         std::vector<QByteArray> comparatives = {stem + f(u"ее"), stem + f(u"ей")};
+        // долгий, тонкий: дольше, тоньше.
+        if (stem.size() > 3 && (stem.endsWith(f(u"г")) || stem.endsWith(f(u"к"))) && !isVowel(stem[stem.size() - 2]))
+            comparatives.push_back(stem.chopped(1) + f(u"ьше"));
         if (f(u"жшчщ").contains(last))
             comparatives.push_back(stem + f(u"е"));
         QByteArray root = stem;
@@ -870,7 +1011,17 @@ int main(int argc, char **argv)
                                        std::pair{u"д", u"ж"}, std::pair{u"з", u"ж"}, std::pair{u"к", u"ч"},
                                        std::pair{u"т", u"ч"}, std::pair{u"х", u"ш"}, std::pair{u"с", u"ш"}})
             if (root.endsWith(f(from))) {
-                comparatives.push_back(root.chopped(f(from).size()) + f(to) + f(u"е"));
+                // The comparative with the consonant changed, also where it is a noun's form
+                // (суше: сухой, суша).
+                const QByteArray changed = root.chopped(f(from).size()) + f(to) + f(u"е");
+                const auto at = lemmasOf.find(changed);
+                if (isWord(changed) && at != lemmasOf.end() && !at->second.empty()
+                    && std::all_of(at->second.begin(), at->second.end(),
+                                   [&](const QByteArray &other) { return lemmaClass(other).startsWith('n'); })) {
+                    addGroup(changed, "h:" + lemma);
+                    addGroup(lemma, "h:" + lemma);
+                }
+                comparatives.push_back(changed);
                 break;
             }
         for (const QByteArray &comparative : comparatives) {
@@ -883,46 +1034,11 @@ int main(int argc, char **argv)
     // them not: Иаков, Иакова, Иакову; Авраам, Авраама; Христос, Христа. A case form that is
     // also a common word goes with the name where it stands capitalised more often than not
     // (Господа, 1,500 times so, господа "masters" a few dozen).
-    const auto isName = [&cases](const QByteArray &w) {
-        const auto at = cases.find(w.toStdString());
-        return at != cases.end() && at->second.first > at->second.second;
-    };
     for (const auto &[word, capital] : words) {
         const QByteArray name(word.data(), qsizetype(word.size()));
         if (!capital || !isRussian(name) || name.size() < 3)
             continue;
-        std::vector<QByteArray> forms;
-        const auto with = [&](const QByteArray &head, std::initializer_list<const char16_t *> endings) {
-            for (const char16_t *ending : endings)
-                forms.push_back(head + f(ending));
-        };
-        const char last = name.back();
-        if (last == f(u"й")[0]) {
-            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ев", u"ям"});
-        } else if (name.endsWith(f(u"ия"))) {
-            with(name.chopped(1), {u"и", u"ю", u"ей", u"ею"});
-        } else if (last == f(u"я")[0]) {
-            with(name.chopped(1), {u"и", u"е", u"ю", u"ей", u"ею"});
-        } else if (last == f(u"а")[0]) {
-            // Ева, Евы, Еве, Еву, Евой; after a hissing or velar consonant и, ей (Иуда, Саша).
-            const char before = name.size() > 1 ? name[name.size() - 2] : 0;
-            with(name.chopped(1), {u"ы", u"е", u"у", u"ой", u"ою"});
-            if (f(u"жшчщцкгх").contains(before))
-                with(name.chopped(1), {u"и", u"ей", u"ею"});
-        } else if (last == f(u"ь")[0]) {
-            // Господь: Господа, Господу; Израиль: Израиля.
-            with(name.chopped(1), {u"я", u"ю", u"ем", u"е", u"и", u"ей", u"ям", u"а", u"у", u"ом"});
-        } else if (!isVowel(last)) {
-            with(name, {u"а", u"у", u"ом", u"е", u"ы", u"ов", u"ам", u"ами", u"ах", u"ем", u"и", u"ею"});
-            if (name.endsWith(f(u"ос")) || name.endsWith(f(u"ус")))
-                with(name.chopped(2), {u"а", u"у", u"ом", u"е"});
-            // A fleeting vowel: Египет, Египта.
-            if (name.size() > 3 && (name[name.size() - 2] == f(u"е")[0] || name[name.size() - 2] == f(u"о")[0]))
-                with(name.chopped(2) + name.back(), {u"а", u"у", u"ом", u"е"});
-            // The peoples in -анин, -янин: мидянин, мидяне, мидян.
-            if (name.endsWith(f(u"анин")) || name.endsWith(f(u"янин")))
-                with(name.chopped(2), {u"е", u"", u"ам", u"ами", u"ах"});
-        }
+        const std::vector<QByteArray> forms = caseForms(name);
         bool any = false;
         for (const QByteArray &form : forms) {
             if (isName(form)) {
@@ -974,6 +1090,8 @@ int main(int argc, char **argv)
                     if (other == "h:" + base + f(u"ся") || other == "h:" + base + f(u"сь"))
                         families.join("h:" + base, other);
             }
+    for (const auto &[imperative, verb] : oneWord)
+        families.join(imperative, verb);
     const auto rootsOf = [&](const std::vector<QByteArray> &groups) {
         std::set<QByteArray> roots;
         for (const QByteArray &group : groups)
@@ -994,11 +1112,11 @@ int main(int argc, char **argv)
         // The stem groups of the lemma's own stem only (верен, of верный, is not of верующий's).
         const QByteArray &root = *roots.begin();
         const QByteArray lemma = root.sliced(2);
-        const QByteArray lemmaStem = "s:" + snow.find(stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma))
-                                     + '/';
+        const QByteArray ownStem = stemOf.count(lemma) ? stemOf[lemma] : WordForms::stem(lemma);
+        const QByteArray lemmaStem = "s:" + snow.find(ownStem) + '/', adjectiveStem = "s:" + ownStem + "/a";
         std::vector<QByteArray> &family = familyGroups[root];
         for (const QByteArray &group : groups)
-            if ((!group.startsWith("s:") || group.startsWith(lemmaStem))
+            if ((!group.startsWith("s:") || group.startsWith(lemmaStem) || group == adjectiveStem)
                 && std::find(family.begin(), family.end(), group) == family.end())
                 family.push_back(group);
     }
