@@ -419,6 +419,7 @@ private slots:
         QCOMPARE(Form1->r->markSigns().first().position, verse(genesis, 1, 3).start);
 
         // Written: the line without first words gets them, the marks not found stay as read.
+        Form1->OpenPlace(john, verse(john, 3, 16).start, verse(john, 3, 16).start);
         QVERIFY(session->open(path));
         Form1->r->setSelStart(verse(john, 3, 18).start);
         key(Qt::Key_D);
