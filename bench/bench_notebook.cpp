@@ -1,7 +1,10 @@
 // Figures of the notebook: a notebook of 10,000 marks spread over all books opened
-// (notebook_open_ms: read, checked against the text, drawn) beside the Psalter's load into
-// the same view, in turn, round by round (notebook_open_vs_psalms_load_ratio, goal at most
-// 1), one mark added with the file rewritten atomically (mark_add_ms, the median of 21,
+// (notebook_open_ms: the file read and every line of it parsed, the marks of the book shown
+// checked against the text, drawn, to the end of the view's first paint) beside the
+// Psalter's load into the same view, in turn, round by round
+// (notebook_open_vs_psalms_load_ratio, goal at most 1); the check of the other books'
+// marks, which the program does when they are first needed, timed apart
+// (notebook_check_rest_ms: the first listing of all marks after an opening); one mark added with the file rewritten atomically (mark_add_ms, the median of 21,
 // goal under 10 ms), the Psalter's pages painted with 2,000 marks against the same pages
 // without, each page in turn (paint_with_marks_ratio, goal at most 1.2), and the resident
 // memory the 10,000 marks add (notebook_memory_delta_mb, goal at most 10).
@@ -106,6 +109,22 @@ static bench::Register notebookFigures("notebook", [] {
     bench::print("notebook_psalms_load_ms", bench::median(loads), "ms");
     bench::print("notebook_open_ms", bench::median(opens), "ms");
     bench::print("notebook_open_vs_psalms_load_ratio", bench::median(ratios), "x");
+    // What the opening leaves to be done when the marks are first listed (the window, the
+    // export) or written.
+    {
+        std::vector<double> rests;
+        for (int round = 0; round < 9; ++round) {
+            session->newNotebook();
+            session->open(bigPath);
+            shown.settle();
+            QElapsedTimer timer;
+            timer.start();
+            if (session->notebook().marks.size() != big.marks.size())
+                qFatal("marks lost");
+            rests.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        bench::print("notebook_check_rest_ms", bench::median(rests), "ms");
+    }
     bench::print("notebook_memory_delta_mb", deltaMb, "MB");
 
     // One bookmark added to the 10,000, the file rewritten (and its previous version).

@@ -467,47 +467,250 @@ QString markFileReference(const Mark &m)
 }
 
 namespace {
-// UTF-8 into `out`, for text that is clean: false, and `out` left unfinished, at the first
-// byte that is not well-formed UTF-8 (the decoder of Qt then says where), at a NUL and at a
-// byte-order mark in front. Made for the notebook's size: Qt's decoder takes most of its
-// time with the letters outside ASCII.
-bool decodeCleanUtf8(QByteArrayView bytes, QString &out)
+// What decoding a piece of the file found.
+// Doubtful: an escape that is none, or for a mark's line anything readMarkBytes() leaves to
+// readMark(), which reads it again from the decoded line and names what is wrong.
+enum class Decoded { Ok, Doubtful, NotClean };
+
+// UTF-8 into UTF-16 at `to` (never more units than bytes), with the escapes of a note or
+// first words read too where `escaped`. NotClean at the first byte that is not well-formed
+// UTF-8 and at a NUL: then the file is read through Qt's decoder, which says where.
+// Made for the notebook's size: Qt's decoder takes most of its time with the letters
+// outside ASCII.
+Decoded decodeUtf8(QByteArrayView bytes, bool escaped, char16_t *&to)
 {
-    out.resize(bytes.size());
-    char16_t *to = reinterpret_cast<char16_t *>(out.data());
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const unsigned char *const end = p + bytes.size();
     const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    Decoded result = Decoded::Ok;
     while (p < end) {
         const unsigned char c = *p;
         if (c >= 0x01 && c < 0x80) {
-            *to++ = c;
-            ++p;
+            if (c != '\\' || !escaped) {
+                *to++ = c;
+                ++p;
+                continue;
+            }
+            // The escapes, and the letters after a backslash, are ASCII; past a bad one
+            // the rest is still looked at, for a byte that would make the file not clean.
+            const unsigned char e = end - p > 1 ? p[1] : 0;
+            *to++ = e == '\\' ? u'\\' : e == 't' ? u'\t' : e == 'n' ? u'\n' : e == 'r' ? u'\r' : u'?';
+            if (e != '\\' && e != 't' && e != 'n' && e != 'r') {
+                result = Decoded::Doubtful;
+                ++p;
+            } else {
+                p += 2;
+            }
         } else if (c >= 0xC2 && c <= 0xDF) {
             if (end - p < 2 || !continuation(p[1]))
-                return false;
+                return Decoded::NotClean;
             *to++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
             if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]) || (c == 0xE0 && p[1] < 0xA0)
                 || (c == 0xED && p[1] > 0x9F))
-                return false;
+                return Decoded::NotClean;
             *to++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else if (c >= 0xF0 && c <= 0xF4) {
             if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])
                 || (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
-                return false;
+                return Decoded::NotClean;
             const char32_t u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             *to++ = QChar::highSurrogate(u);
             *to++ = QChar::lowSurrogate(u);
             p += 4;
         } else {
-            return false;  // a NUL, a continuation byte alone, an overlong or impossible lead
+            return Decoded::NotClean;  // a NUL, a continuation byte alone, an overlong or impossible lead
         }
     }
-    out.truncate(to - reinterpret_cast<char16_t *>(out.data()));
-    return out.isEmpty() || out.front() != QChar(0xFEFF);
+    return result;
+}
+
+// Into `out`, which takes exactly the text's length.
+Decoded decodeUtf8(QByteArrayView bytes, bool escaped, QString &out)
+{
+    QVarLengthArray<char16_t, 256> buffer(bytes.size());
+    char16_t *to = buffer.data();
+    const Decoded result = decodeUtf8(bytes, escaped, to);
+    if (result == Decoded::Ok)
+        out = QString(reinterpret_cast<const QChar *>(buffer.data()), to - buffer.data());
+    return result;
+}
+
+// --- A mark's line read from its bytes ------------------------------------------------------
+// The lines the program writes are read here without being decoded but for their texts;
+// whatever this reading does not take as it is (an error, a date in another form) is read
+// again from the decoded line by readMark(), which then says what is wrong. What this takes,
+// readMark() would take the same.
+
+bool numberBytes(QByteArrayView text, int &n)
+{
+    if (text.isEmpty() || text.size() > 6)
+        return false;
+    n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    return n <= MaxNumber;
+}
+
+// The first dash of `text` ('-', en dash, em dash) and its length in bytes; -1 for none.
+qsizetype dashBytes(QByteArrayView text, qsizetype &length)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '-') {
+            length = 1;
+            return i;
+        }
+        if (text[i] == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80'
+            && (text[i + 2] == '\x93' || text[i + 2] == '\x94')) {
+            length = 3;
+            return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype findByte(QByteArrayView text, char c)
+{
+    const auto found = std::find(text.begin(), text.end(), c);
+    return found == text.end() ? -1 : found - text.begin();
+}
+
+bool verseBytes(QByteArrayView text, int &chapter, int &verse)
+{
+    const qsizetype colon = findByte(text, ':');
+    return colon > 0 && numberBytes(text.first(colon), chapter) && numberBytes(text.sliced(colon + 1), verse)
+           && chapter > 0 && verse > 0;
+}
+
+int bookByShortNameBytes(QByteArrayView name)
+{
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> all;
+        for (int b = 1; b <= BookCount; ++b)
+            all.append(ShortName(b).toUtf8());
+        return all;
+    }();
+    static thread_local int last = 0;
+    if (last >= 1 && last <= names.size() && names[last - 1] == name)
+        return last;
+    for (int b = 1; b <= names.size(); ++b) {
+        if (names[b - 1] == name) {
+            last = b;
+            return b;
+        }
+    }
+    return 0;
+}
+
+bool referenceBytes(QByteArrayView text, int &book, int &cf, int &vf, int &ct, int &vt)
+{
+    qsizetype blank = text.size() - 1;
+    while (blank >= 0 && text[blank] != ' ')
+        --blank;
+    if (blank <= 0 || !(book = bookByShortNameBytes(text.first(blank))))
+        return false;
+    const QByteArrayView numbers = text.sliced(blank + 1);
+    qsizetype dashLength = 0;
+    const qsizetype dash = dashBytes(numbers, dashLength);
+    if (!verseBytes(dash < 0 ? numbers : numbers.first(dash), cf, vf))
+        return false;
+    ct = cf;
+    vt = vf;
+    if (dash >= 0) {
+        const QByteArrayView second = numbers.sliced(dash + dashLength);
+        if (findByte(second, ':') >= 0) {
+            if (!verseBytes(second, ct, vt))
+                return false;
+        } else if (!numberBytes(second, vt) || vt < 1) {
+            return false;
+        }
+        if (std::pair(ct, vt) < std::pair(cf, vf))
+            return false;
+    }
+    return true;
+}
+
+bool kindBytes(QByteArrayView name, MarkKind &kind)
+{
+    static const QList<std::pair<QByteArray, MarkKind>> names = [] {
+        QList<std::pair<QByteArray, MarkKind>> all;
+        for (MarkKind k : AllKinds)
+            all.append({markKindName(k).toUtf8(), k});
+        all.append({QStringLiteral("желтый").toUtf8(), MarkKind::Yellow});
+        return all;
+    }();
+    for (const auto &[n, k] : names) {
+        if (n == name) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Only the form the program writes, "2026-12-19T05:12:00Z".
+bool dateBytes(QByteArrayView text, QDateTime &date)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':'
+        && text[19] == 'Z' && numberBytes(text.sliced(0, 4), y) && numberBytes(text.sliced(5, 2), mo)
+        && numberBytes(text.sliced(8, 2), d) && numberBytes(text.sliced(11, 2), h)
+        && numberBytes(text.sliced(14, 2), mi) && numberBytes(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12
+        && d >= 1 && d <= daysInMonth(y, mo) && h < 24 && mi < 60 && s < 60) {
+        date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
+        return true;
+    }
+    return false;
+}
+
+// A mark's line, "пометка" and its tab taken off: Ok when it is read, Doubtful where
+// readMark() is to read it, NotClean when it is not clean UTF-8.
+Decoded readMarkBytes(QByteArrayView rest, Mark &mark)
+{
+    QVarLengthArray<QByteArrayView, 12> fields;
+    const char *from = rest.data();
+    for (const char *p = from, *end = from + rest.size(); p != end; ++p) {
+        if (*p == '\t') {
+            fields.append(QByteArrayView(from, p));
+            from = p + 1;
+        }
+    }
+    fields.append(QByteArrayView(from, rest.data() + rest.size()));
+    // place, kind, offsets, made, changed, first words[, note[, later fields]]; every byte
+    // that is not a text's is one of the few the program writes there, and so clean.
+    if (fields.size() < 6
+        || !referenceBytes(fields[0], mark.book, mark.chapterFrom, mark.verseFrom, mark.chapterTo, mark.verseTo)
+        || !kindBytes(fields[1], mark.kind))
+        return Decoded::Doubtful;
+    if (fields[2].isEmpty()) {
+        mark.offsetFrom = 0;
+        mark.offsetTo = -1;
+    } else {
+        qsizetype dashLength = 0;
+        const qsizetype dash = dashBytes(fields[2], dashLength);
+        if (dash < 0 || !numberBytes(fields[2].first(dash), mark.offsetFrom)
+            || !numberBytes(fields[2].sliced(dash + dashLength), mark.offsetTo)
+            || (mark.chapterFrom == mark.chapterTo && mark.verseFrom == mark.verseTo
+                && mark.offsetTo < mark.offsetFrom))
+            return Decoded::Doubtful;
+    }
+    if (!dateBytes(fields[3], mark.made))
+        return Decoded::Doubtful;
+    if (fields[4] == fields[3])
+        mark.changed = mark.made;
+    else if (!dateBytes(fields[4], mark.changed))
+        return Decoded::Doubtful;
+    Decoded result = decodeUtf8(fields[5], true, mark.firstWords);
+    if (result == Decoded::Ok && fields.size() > 6)
+        result = decodeUtf8(fields[6], true, mark.note);
+    for (qsizetype i = 7; i < fields.size() && result == Decoded::Ok; ++i)
+        result = decodeUtf8(fields[i], false, mark.extra.emplaceBack());
+    return result;
 }
 }  // namespace
 
@@ -520,49 +723,9 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
             read.error = error;
         }
     };
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    // The whole text at once; only a file that is no clean UTF-8 is decoded line by line,
-    // to name the line.
-    QString all;
-    bool clean = decodeCleanUtf8(bytes, all);
-    if (!clean) {
-        QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        all = whole.decode(bytes);
-        clean = !whole.hasError() && !all.contains(QChar(0));
-    }
-    if (clean) {
-        // About a mark a line, and a mark's line is never shorter than this.
-        qsizetype lines = 0;
-        for (const char *p = bytes.data(), *end = p + bytes.size();
-             p != end && (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
-            ++lines;
-        read.notebook.marks.reserve(std::min(lines, bytes.size() / 48));
-    }
-    qsizetype textAt = 0;
     int lineNumber = 0;
-    qsizetype at = 0;
-    while (clean ? textAt < all.size() : at < bytes.size()) {
-        QString decoded;
-        QStringView line;
-        bool bad = false;
-        if (clean) {
-            qsizetype end = all.indexOf(u'\n', textAt);
-            if (end < 0)
-                end = all.size();
-            line = QStringView(all).sliced(textAt, end - textAt);
-            textAt = end + 1;
-        } else {
-            qsizetype end = bytes.indexOf('\n', at);
-            if (end < 0)
-                end = bytes.size();
-            const QByteArrayView raw = bytes.sliced(at, end - at);
-            at = end + 1;
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            decoded = decoder.decode(raw);
-            bad = decoder.hasError() || decoded.contains(QChar(0));
-            line = decoded;
-        }
+    // One line, decoded; `bad`: it is not UTF-8.
+    const auto readLine = [&](QStringView line, bool bad) {
         ++lineNumber;
         while (line.endsWith(u'\r'))
             line.chop(1);
@@ -571,7 +734,7 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
                 read.foreign = true;
             fail(lineNumber, lineNumber == 1 ? QStringLiteral("это не тетрадь Тарвеля (не текст UTF-8)")
                                              : QStringLiteral("не текст UTF-8"));
-            continue;
+            return;
         }
         if (lineNumber == 1) {
             const QString prefix = QStringLiteral("Тетрадь Тарвеля ");
@@ -582,7 +745,7 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
             } else {
                 read.notebook.formatVersion = version;
             }
-            continue;
+            return;
         }
         Fields fields;
         splitFields(line, fields);
@@ -612,6 +775,79 @@ NotebookRead Notebook::parse(QByteArrayView bytes)
         }
         if (!error.isEmpty())
             fail(lineNumber, error);
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    // Clean UTF-8 (well-formed, no NUL, no second byte-order mark in front) is read line by
+    // line from the bytes, a mark's line as the program writes it without being decoded
+    // first; at the first byte that is not clean all is read again through Qt's decoder.
+    const auto readClean = [&] {
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            return false;
+        qsizetype lines = 0;
+        for (const char *p = bytes.data(), *end = p + bytes.size();
+             p != end && (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+            ++lines;
+        // About a mark a line, and a mark's line is never shorter than this.
+        read.notebook.marks.reserve(std::min(lines, bytes.size() / 48));
+        static const QByteArray markStart = (MarkKeyword + u'\t').toUtf8();
+        QString decoded;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const char *const start = bytes.data() + at;
+            const auto *newline = static_cast<const char *>(std::memchr(start, '\n', size_t(bytes.size() - at)));
+            QByteArrayView raw(start, newline ? newline : bytes.data() + bytes.size());
+            at += raw.size() + 1;
+            if (lineNumber > 0 && raw.startsWith(markStart)) {
+                QByteArrayView rest = raw.sliced(markStart.size());
+                while (rest.endsWith('\r'))
+                    rest.chop(1);
+                Mark &mark = read.notebook.marks.emplaceBack();
+                const Decoded result = readMarkBytes(rest, mark);
+                if (result == Decoded::Ok) {
+                    ++lineNumber;
+                    continue;
+                }
+                read.notebook.marks.removeLast();
+                if (result == Decoded::NotClean)
+                    return false;
+            }
+            decoded.resize(raw.size());
+            char16_t *const begin = reinterpret_cast<char16_t *>(decoded.data());
+            char16_t *end = begin;
+            if (decodeUtf8(raw, false, end) != Decoded::Ok)
+                return false;
+            decoded.truncate(end - begin);
+            readLine(decoded, false);
+        }
+        return true;
+    };
+    if (!readClean()) {
+        read = NotebookRead();
+        lineNumber = 0;
+        // The whole text through Qt's decoder; where it is no clean UTF-8, line by line, to
+        // name the line.
+        QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString all = whole.decode(bytes);
+        if (!whole.hasError() && !all.contains(QChar(0))) {
+            for (qsizetype textAt = 0; textAt < all.size();) {
+                qsizetype end = all.indexOf(u'\n', textAt);
+                if (end < 0)
+                    end = all.size();
+                readLine(QStringView(all).sliced(textAt, end - textAt), false);
+                textAt = end + 1;
+            }
+        } else {
+            for (qsizetype at = 0; at < bytes.size();) {
+                qsizetype end = bytes.indexOf('\n', at);
+                if (end < 0)
+                    end = bytes.size();
+                const QByteArrayView raw = bytes.sliced(at, end - at);
+                at = end + 1;
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = decoder.decode(raw);
+                readLine(decoded, decoder.hasError() || decoded.contains(QChar(0)));
+            }
+        }
     }
     if (lineNumber == 0) {
         read.foreign = true;

@@ -310,6 +310,7 @@ bool NotebookSession::currentRange(Range &range) const
     const VerseMap &map = VerseMap::forBook(range.book);
     if (map.size() == 0)
         return false;
+    checkBook(range.book);
     const QTextCursor cursor = m_form->r->textCursor();
     if (m_form->r->parallelLayout()) {
         // Positions of the Synodal text: in the second column, its verses' (the same places).
@@ -497,6 +498,26 @@ void NotebookSession::checkText(Mark &mark) const
     }
 }
 
+void NotebookSession::checkBook(int book) const
+{
+    if (book < 1 || book > BookCount || !m_unchecked[size_t(book)])
+        return;
+    m_unchecked[size_t(book)] = false;
+    for (Mark &mark : m_notebook.marks)
+        if (mark.book == book)
+            checkText(mark);
+}
+
+void NotebookSession::checkAllBooks() const
+{
+    if (std::find(m_unchecked.begin(), m_unchecked.end(), true) == m_unchecked.end())
+        return;
+    for (Mark &mark : m_notebook.marks)
+        if (mark.book >= 1 && mark.book <= BookCount && m_unchecked[size_t(mark.book)])
+            checkText(mark);
+    m_unchecked.fill(false);
+}
+
 void NotebookSession::marksChanged()
 {
     redraw();
@@ -509,6 +530,7 @@ void NotebookSession::marksChanged()
 
 bool NotebookSession::writeFile()
 {
+    checkAllBooks();
     m_notebook.place = currentPlace().book > 0 ? currentPlace() : m_notebook.place;
     // A notebook first written here takes the look and the font shown.
     for (const auto &[key, value] : lookSettings() + fontSettings())
@@ -554,6 +576,7 @@ void NotebookSession::redraw(int book)
     RichView *view = m_form->r;
     if (book < 0)
         book = m_form->ShownBook();
+    checkBook(book);
     QList<RichView::MarkBackground> backgrounds;
     QList<RichView::MarkSign> signs;
     if (const ParallelLayout *columns = view->parallelLayout()) {
@@ -731,8 +754,12 @@ bool NotebookSession::open(const QString &path)
     m_notebook = std::move(read.notebook);
     m_unsaved = false;
     m_conflictTold = m_failureTold = false;
+    // Checked against the text book by book, as they are needed: the book shown first.
+    m_unchecked.fill(true);
+    m_unchecked[0] = false;
     for (Mark &mark : m_notebook.marks)
-        checkText(mark);
+        if (mark.book < 1 || mark.book > BookCount)
+            checkText(mark);
     // Back to the look and the font, then the place: the text size first, then the verse
     // at the top.
     m_opening = true;
@@ -772,6 +799,7 @@ void NotebookSession::newNotebook()
     m_placeTimer->stop();
     m_file.close();
     m_notebook = Notebook();
+    m_unchecked.fill(false);
     m_unsaved = false;
     redraw();
     emit changed();
@@ -779,6 +807,7 @@ void NotebookSession::newNotebook()
 
 QList<Mark> NotebookSession::removeMarks(QList<int> indexes)
 {
+    checkAllBooks();
     std::sort(indexes.begin(), indexes.end(), std::greater<>());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     QList<Mark> removed;
@@ -802,6 +831,7 @@ void NotebookSession::restoreMarks(const QList<Mark> &marks)
 
 void NotebookSession::openMark(int index)
 {
+    checkAllBooks();
     if (!m_form || index < 0 || index >= m_notebook.marks.size())
         return;
     const Mark &mark = m_notebook.marks[index];

@@ -5,6 +5,7 @@
 // program, a drop or the command line, and asks before marks made without a file are lost.
 #pragma once
 
+#include "Catalogue.h"
 #include "Notebook.h"
 #include "NotebookFile.h"
 #include "RichView.h"
@@ -32,7 +33,12 @@ public:
     explicit NotebookSession(TForm1 *form, QObject *parent = nullptr);
     ~NotebookSession() override;
 
-    const Notebook &notebook() const { return m_notebook; }
+    // Every mark checked against the text (see checkBook()).
+    const Notebook &notebook() const
+    {
+        checkAllBooks();
+        return m_notebook;
+    }
     QString filePath() const { return m_file.path(); }
     bool isReadOnly() const { return m_file.isOpen() && m_file.readOnly(); }
     // Marks changed since the last write, with no file to write them to.
@@ -110,6 +116,11 @@ private:
     Mark makeMark(int book, MarkKind kind, int start, int end) const;
     void removeColour(int book, int start, int end);
     void checkText(Mark &mark) const;
+    // The marks of a notebook opened are checked against the text when first needed: those
+    // of a book when it is shown or marked, all of them before they are listed, exported or
+    // written (the check may fill in first words a line written by hand lacks).
+    void checkBook(int book) const;
+    void checkAllBooks() const;
     void marksChanged();
     bool writeFile();
     void redraw(int book = -1);  // the marks of the book in the view (-1: the one shown)
@@ -128,7 +139,9 @@ private:
 
     TForm1 *m_form;
     QPointer<LookSwitcher> m_looks;
-    Notebook m_notebook;
+    mutable Notebook m_notebook;  // mutable: for the check of its marks against the text
+    // The books whose marks read from the file are not yet checked against the text.
+    mutable std::array<bool, BookCount + 1> m_unchecked{};
     NotebookFile m_file;
     bool m_unsaved = false;
     bool m_conflictTold = false;

@@ -280,27 +280,6 @@ const QList<QTextEdit::ExtraSelection> &RichView::markBackgrounds() const
 }
 
 namespace {
-// The left and right edges of the character at `position` of the line, from its glyph
-// runs (several where fonts change within it), and the font of its last run.
-bool charEdges(const QTextLine &line, int position, qreal &left, qreal &right, QRawFont *font)
-{
-    const QList<QGlyphRun> runs = line.glyphRuns(position, 1);
-    if (runs.isEmpty())
-        return false;
-    left = std::numeric_limits<qreal>::max();
-    right = std::numeric_limits<qreal>::lowest();
-    for (const QGlyphRun &run : runs) {
-        if (run.flags() & (QGlyphRun::SplitLigature | QGlyphRun::RightToLeft))
-            return false;
-        const QRectF r = run.boundingRect();
-        left = std::min(left, r.left());
-        right = std::max(right, r.right());
-    }
-    if (font)
-        *font = runs.constLast().rawFont();
-    return true;
-}
-
 // Whether the caret at a line's start stands at the line's own x: in left-aligned
 // left-to-right text nothing moves the line's text from there.
 bool startsAtLineX(const QTextLayout *layout)
@@ -313,13 +292,15 @@ bool startsAtLineX(const QTextLayout *layout)
 // Where the caret would stand at `from` and at `to` of one line (positions in the block,
 // from < to, both within the line), as QTextLine::cursorToX() puts it, taken from the
 // line's glyph runs instead: cursorToX() first builds the whole paragraph's character
-// attributes (grapheme and line breaks), which drawing the text never needs. A run's
-// bounding rectangle spans exactly the advances of the characters asked for. Spaces at the
-// end of a line are never drawn and have no run: each adds the advance of a space in the
-// font of the line's last character (a line break ends a line as a character of its own).
-// Where the runs cannot say exactly (no run, a split ligature or right-to-left text, a
-// combining mark or a tab at an end, other white space at the line's end), the answer is
-// false and the caller asks cursorToX().
+// attributes (grapheme and line breaks), which drawing the text never needs. The runs of
+// the characters asked for, in one call (each call walks the line's items from its start),
+// span exactly their advances, from the first character's left edge to the last one's
+// right edge (several runs where fonts change within them). Spaces at the end of a line
+// are never drawn and have no run: each adds the advance of a space in the font of the
+// line's last character (a line break ends a line as a character of its own). Where the
+// runs cannot say exactly (no run, a split ligature or right-to-left text, a combining
+// mark or a tab at an end, other white space at the line's end), the answer is false and
+// the caller asks cursorToX().
 bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line, int from, int to, qreal &left,
            qreal &right)
 {
@@ -337,19 +318,25 @@ bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line
         const QChar c = text.at(p);
         return !c.isMark() && !c.isSurrogate() && c != QLatin1Char('\t') && c != QChar::ObjectReplacementCharacter;
     };
-    if (from >= drawnEnd || !plain(from) || !plain(std::min(to, drawnEnd)) || !plain(std::min(to, drawnEnd) - 1))
+    const int last = std::min(to, drawnEnd);  // the end of the characters drawn
+    if (from >= drawnEnd || !plain(from) || !plain(last) || !plain(last - 1))
         return false;
-    // A line of left-aligned text starts at the line's own x; any other end is an edge of
-    // one character's run.
-    qreal unused = 0;
-    if (from == line.textStart() && startsAtLineX(layout))
-        left = line.x();
-    else if (!charEdges(line, from, left, unused, nullptr))
+    const QList<QGlyphRun> runs = line.glyphRuns(from, last - from);
+    if (runs.isEmpty())
         return false;
-    QRawFont font;
-    if (!charEdges(line, std::min(to, drawnEnd) - 1, unused, right, to > drawnEnd ? &font : nullptr))
-        return false;
+    qreal runsLeft = std::numeric_limits<qreal>::max();
+    right = std::numeric_limits<qreal>::lowest();
+    for (const QGlyphRun &run : runs) {
+        if (run.flags() & (QGlyphRun::SplitLigature | QGlyphRun::RightToLeft))
+            return false;
+        const QRectF r = run.boundingRect();
+        runsLeft = std::min(runsLeft, r.left());
+        right = std::max(right, r.right());
+    }
+    // A line of left-aligned text starts at the line's own x.
+    left = from == line.textStart() && startsAtLineX(layout) ? line.x() : runsLeft;
     if (to > drawnEnd) {
+        const QRawFont font = runs.constLast().rawFont();
         const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
         if (space.size() != 1)
             return false;
@@ -368,19 +355,18 @@ bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line
 }
 }  // namespace
 
-QRect RichView::caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const
+QRect RichView::caretRect(const QTextBlock &block, const ShownBlock &seen, const QTextLine &line, int position) const
 {
     // What cursorRect() measures, without a cursor: a cursor placed at a position measures
     // its line there and then, and the paint would measure it again.
     qreal x = 0, right = 0;
-    const int at = position - blockPosition;
-    const QTextBlock block = document()->findBlock(position);
+    const int at = position - block.position();
     if (at == line.textStart() && startsAtLineX(block.layout()))
         x = line.x();
     else if (at >= line.textStart() + line.textLength()
-             || !spanX(block.layout(), block.text(), line, at, at + 1, x, right))
+             || !spanX(block.layout(), seen.text, line, at, at + 1, x, right))
         x = line.cursorToX(at);
-    const QRectF caret(blockAt.x() + x, blockAt.y() + line.y(), cursorWidth(), line.height());
+    const QRectF caret(seen.at.x() + x, seen.at.y() + line.y(), cursorWidth(), line.height());
     return caret.toRect().translated(-scrollOffset());
 }
 
@@ -435,8 +421,9 @@ QRect RichView::markSignRect(int index) const
 }
 
 // Fills [start, end) of the text line by line, in viewport coordinates; only the lines that
-// meet the clip are measured.
-void RichView::paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const
+// meet the clip are measured, found from the line holding `start`.
+void RichView::paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip,
+                               ShownBlock &seen) const
 {
     const QPoint scrolled = scrollOffset();
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
@@ -445,16 +432,26 @@ void RichView::paintBackground(QPainter &painter, int start, int end, const QCol
         if (!block.isVisible() || !layout)
             continue;
         const int at = block.position();
-        const QPointF blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
+        if (block.blockNumber() != seen.number) {
+            seen.number = block.blockNumber();
+            seen.text = block.text();
+            seen.at = document()->documentLayout()->blockBoundingRect(block).topLeft();
+        }
+        const QPointF blockAt = seen.at;
         if (blockAt.y() - scrolled.y() > clip.bottom() + 1)
             break;
-        const QString text = block.text();
-        for (int l = 0; l < layout->lineCount(); ++l) {
+        const QString &text = seen.text;
+        const QTextLine firstLine = lineAt(layout, std::max(start - at, 0));
+        for (int l = firstLine.isValid() ? firstLine.lineNumber() : 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
+            if (at + line.textStart() >= end)
+                break;
             const int from = std::max(start, at + line.textStart());
             const int to = std::min(end, at + line.textStart() + line.textLength());
             const qreal y = blockAt.y() + line.y() - scrolled.y();
-            if (from >= to || y > clip.bottom() + 1 || y + line.height() < clip.top() - 1)
+            if (y > clip.bottom() + 1)
+                break;
+            if (from >= to || y + line.height() < clip.top() - 1)
                 continue;
             // Where the caret would stand at `from` (cursorRect()), and the width to `to`.
             qreal x = 0, right = 0;
@@ -489,8 +486,9 @@ void RichView::paintWithMarks(QPaintEvent *event)
         under.setClipRect(clip);
         auto from = std::lower_bound(m_markSpans.begin(), m_markSpans.end(), first,
                                      [](const MarkBackground &s, int p) { return s.end < p; });
+        ShownBlock seen;
         for (auto i = from; i != m_markSpans.end() && i->start <= last; ++i)
-            paintBackground(under, i->start, i->end, i->colour, clip);
+            paintBackground(under, i->start, i->end, i->colour, clip, seen);
     }
     // Only the signs of the text on screen, found by position, from the top edge's.
     QVarLengthArray<std::pair<QRect, MarkSign::Kind>, 32> signs;
@@ -502,8 +500,7 @@ void RichView::paintWithMarks(QPaintEvent *event)
             --from;
         const int dy = verticalScrollBar()->value();
         const int length = textLength();
-        int blockNumber = -1;  // the block of the sign before, and where it stands
-        QPointF blockAt;
+        ShownBlock seen;  // the block of the sign before
         for (auto i = from; i != m_markSigns.end() && i->position <= last; ++i) {
             if (i->position < 0 || i->position > length)
                 continue;
@@ -513,15 +510,17 @@ void RichView::paintWithMarks(QPaintEvent *event)
             const QTextLine line = lineAt(block.layout(), i->position - block.position());
             if (!line.isValid())
                 continue;
-            if (block.blockNumber() != blockNumber) {
-                blockNumber = block.blockNumber();
-                blockAt = document()->documentLayout()->blockBoundingRect(block).topLeft();
+            if (block.blockNumber() != seen.number) {
+                seen.number = block.blockNumber();
+                seen.at = document()->documentLayout()->blockBoundingRect(block).topLeft();
+                seen.text.clear();
             }
-            const qreal top = blockAt.y() - dy + line.y();
+            const qreal top = seen.at.y() - dy + line.y();
             if (top > clip.bottom() + 1 || top + line.height() < clip.top() - 1)
                 continue;
-            const QRect rect = signRect(int(i - m_markSigns.begin()),
-                                        caretRect(blockAt, block.position(), line, i->position));
+            if (seen.text.isNull())
+                seen.text = block.text();
+            const QRect rect = signRect(int(i - m_markSigns.begin()), caretRect(block, seen, line, i->position));
             if (!rect.isEmpty() && clip.intersects(rect))
                 signs.append({rect, i->kind});
         }

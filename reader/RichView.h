@@ -215,13 +215,21 @@ private:
     // The text with the marks' backgrounds under it and their signs beside it.
     void paintWithMarks(QPaintEvent *event);
     void visibleText(int &first, int &last) const;
-    // The caret's rectangle at a position of a laid-out line, in viewport coordinates, as
-    // cursorRect() gives it, from the line alone.
-    QRect caretRect(QPointF blockAt, int blockPosition, const QTextLine &line, int position) const;
     QPoint scrollOffset() const;  // of the document under the viewport, as the view scrolls it
     QRect signRect(int index, const QRect &caret) const;
+    // The block a paint measured last: the marks' ends of one block are measured together.
+    struct ShownBlock
+    {
+        int number = -1;
+        QString text;
+        QPointF at;  // its top left in the document
+    };
+    // The caret's rectangle at a position of a laid-out line of `block` (`seen` holding its
+    // text and place), in viewport coordinates, as cursorRect() gives it, from the line alone.
+    QRect caretRect(const QTextBlock &block, const ShownBlock &seen, const QTextLine &line, int position) const;
     // Fills [start, end) of the text line by line where the lines meet `clip`.
-    void paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip) const;
+    void paintBackground(QPainter &painter, int start, int end, const QColor &colour, const QRect &clip,
+                         ShownBlock &seen) const;
 
     QList<MarkBackground> m_markSpans;                // in text order
     mutable QList<ExtraSelection> m_markBackgrounds;  // made from them when asked for

@@ -169,6 +169,11 @@ private slots:
                                     << u"Строка 3: строка не прочитана («просто текст без полей»)."_qs << false;
         QTest::newRow("bad bytes later") << Header + good.toUtf8() + "\xFF\xFE\n"
                                          << 3 << u"Строка 3: не текст UTF-8."_qs << false;
+        QTest::newRow("bad bytes in a kind")
+            << file(u"пометка\tИн 3:17\tж"_qs) + "\xFF\t\t2026-12-01T10:00:00Z\t2026-12-01T10:00:00Z\t\t\n"
+            << 3 << u"Строка 3: не текст UTF-8."_qs << false;
+        QTest::newRow("stray text before bad bytes") << file(u"мусор\n"_qs) + "\xFF\n"
+                                                     << 3 << u"Строка 3: строка не прочитана («мусор»)."_qs << false;
         QTest::newRow("first of two") << file(u"мусор\nпометка\tХх 1:1\n"_qs) << 3
                                       << u"Строка 3: строка не прочитана («мусор»)."_qs << false;
         // Bytes that only look like UTF-8, in a note.

@@ -384,6 +384,53 @@ private slots:
         fresh();
     }
 
+    // The marks of the books not shown are checked against the text when they are needed:
+    // their book shown, the window listing them (open at the time), the file written.
+    void marksOfOtherBooksCheckedWhenNeeded()
+    {
+        const int genesis = FindBookByName(u"Быт").book;
+        const auto line = [](const QString &place, const QString &kind, const QString &words) {
+            return (u"пометка\t"_qs + place + u'\t' + kind + u"\t\t2026-12-01T10:00:00Z\t2026-12-01T10:00:00Z\t"_qs
+                    + words + u"\t\n"_qs)
+                .toUtf8();
+        };
+        const QByteArray good = line(u"Ин 3:16"_qs, u"закладка"_qs, verseFirstWords(john, 3, 16));
+        const QByteArray lostGenesis = line(u"Быт 1:2"_qs, u"закладка"_qs, u"не те слова"_qs);
+        const QByteArray byHand = line(u"Быт 1:3"_qs, u"закладка"_qs, QString());
+        const QByteArray lostRomans = line(u"Рим 1:1"_qs, u"жёлтый"_qs, u"не те слова"_qs);
+        const QString path = dir.filePath(QStringLiteral("книги.tarvel"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Notebook::header().toUtf8() + "\n" + good + lostGenesis + byHand + lostRomans);
+        }
+        Form1->OpenPlace(john, verse(john, 3, 16).start, verse(john, 3, 16).start);
+        window->present();
+        QVERIFY(session->open(path));
+        QCOMPARE(window->list->topLevelItemCount(), 2);
+        QCOMPARE(window->missing->topLevelItemCount(), 2);
+        QCOMPARE(window->missing->topLevelItem(0)->text(0), QStringLiteral("Быт 1:2"));
+        QCOMPARE(window->missing->topLevelItem(1)->text(0), QStringLiteral("Рим 1:1"));
+        window->hide();
+
+        QVERIFY(session->open(path));
+        Form1->OpenPlace(genesis, verse(genesis, 1, 1).start, verse(genesis, 1, 1).start);
+        QCOMPARE(Form1->r->markSigns().size(), 1);
+        QCOMPARE(Form1->r->markSigns().first().position, verse(genesis, 1, 3).start);
+
+        // Written: the line without first words gets them, the marks not found stay as read.
+        Form1->OpenPlace(john, verse(john, 3, 16).start, verse(john, 3, 16).start);
+        QVERIFY(session->open(path));
+        Form1->r->setSelStart(verse(john, 3, 18).start);
+        key(Qt::Key_D);
+        const QByteArray written = readFile(path);
+        QVERIFY(written.contains(good));
+        QVERIFY(written.contains(lostGenesis));
+        QVERIFY(written.contains(lostRomans));
+        QVERIFY(written.contains(line(u"Быт 1:3"_qs, u"закладка"_qs, verseFirstWords(genesis, 1, 3))));
+        fresh();
+    }
+
     void windowListsFiltersAndKeys()
     {
         fresh();
