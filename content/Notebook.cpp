@@ -60,16 +60,11 @@ bool kindByName(QStringView name, MarkKind &kind)
     return false;
 }
 
-int bookByShortName(QStringView name)
+// The book whose short name is `name` among `names` (book 1 first), 0 if none. A file holds
+// its marks book by book: the book found last time (`last`) is tried first.
+template <typename Names, typename Name>
+int bookAmong(const Names &names, Name name, int &last)
 {
-    static const QList<QString> names = [] {
-        QList<QString> all;
-        for (int b = 1; b <= BookCount; ++b)
-            all.append(ShortName(b));
-        return all;
-    }();
-    // A file holds its marks book by book: the book of the line before comes first.
-    static thread_local int last = 0;
     if (last >= 1 && last <= names.size() && names[last - 1] == name)
         return last;
     for (int b = 1; b <= names.size(); ++b) {
@@ -79,6 +74,18 @@ int bookByShortName(QStringView name)
         }
     }
     return 0;
+}
+
+int bookByShortName(QStringView name)
+{
+    static const QList<QString> names = [] {
+        QList<QString> all;
+        for (int b = 1; b <= BookCount; ++b)
+            all.append(ShortName(b));
+        return all;
+    }();
+    static thread_local int last = 0;
+    return bookAmong(names, name, last);
 }
 
 bool readNumber(QStringView text, int &n)
@@ -596,15 +603,7 @@ int bookByShortNameBytes(QByteArrayView name)
         return all;
     }();
     static thread_local int last = 0;
-    if (last >= 1 && last <= names.size() && names[last - 1] == name)
-        return last;
-    for (int b = 1; b <= names.size(); ++b) {
-        if (names[b - 1] == name) {
-            last = b;
-            return b;
-        }
-    }
-    return 0;
+    return bookAmong(names, name, last);
 }
 
 bool referenceBytes(QByteArrayView text, int &book, int &cf, int &vf, int &ct, int &vt)

@@ -325,25 +325,23 @@ void FormsOracleTest::againstTheOracle()
                 }
             const Verses brought = unite(words, wrongMore), lacked = unite(words, wrongLess);
             const bool alike = common(brought, verses) == brought.size() && common(lacked, formVerses) == lacked.size();
+            const auto described = [&](const char *whose, const std::vector<QByteArrayView> &brings,
+                                       const std::vector<QByteArrayView> &lacks) {
+                QStringList shownMore, shownLess;
+                for (const QByteArrayView w : brings)
+                    shownMore << utf(w);
+                for (const QByteArrayView w : lacks)
+                    shownLess << utf(w);
+                return QStringLiteral("%1»%2 bringing %3, lacking %4")
+                    .arg(utf(form), QLatin1String(whose), shownMore.mid(0, 6).join(u' '),
+                         shownLess.mid(0, 6).join(u' '));
+            };
             if (!alike && same) {
                 same = false;
-                QStringList shownMore, shownLess;
-                for (const QByteArrayView w : wrongMore)
-                    shownMore << utf(w);
-                for (const QByteArrayView w : wrongLess)
-                    shownLess << utf(w);
-                differs = QStringLiteral("%1» bringing %2, lacking %3")
-                              .arg(utf(form), shownMore.mid(0, 6).join(u' '), shownLess.mid(0, 6).join(u' '));
+                differs = described("", wrongMore, wrongLess);
             }
-            if (differs.isEmpty()) {
-                QStringList shownMore, shownLess;
-                for (const QByteArrayView w : more)
-                    shownMore << utf(w);
-                for (const QByteArrayView w : less)
-                    shownLess << utf(w);
-                differs = QStringLiteral("%1» (another word's) bringing %2, lacking %3")
-                              .arg(utf(form), shownMore.mid(0, 6).join(u' '), shownLess.mid(0, 6).join(u' '));
-            }
+            if (differs.isEmpty())
+                differs = described(" (another word's)", more, less);
         }
         Figures &f = classes[kind];
         f.truth += qint64(truth.size());
