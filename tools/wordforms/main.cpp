@@ -821,11 +821,12 @@ int main(int argc, char **argv)
         }
     }
 
-    for (const auto &[word, verbs] : byRule) {
-        const auto stemmed = byStem.find(word);
+    for (const auto &rule : byRule) {
+        const auto stemmed = byStem.find(rule.first);
         if (stemmed == byStem.end())
             continue;
-        std::vector<QByteArray> &groups = groupsOf[word];
+        const auto &verbs = rule.second;
+        std::vector<QByteArray> &groups = groupsOf[rule.first];
         groups.erase(std::remove_if(groups.begin(), groups.end(),
                                     [&](const QByteArray &g) { return stemmed->second.count(g) && !verbs.count(g); }),
                      groups.end());
