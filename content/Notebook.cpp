@@ -88,15 +88,28 @@ int bookByShortName(QStringView name)
     return bookAmong(names, name, last);
 }
 
-bool readNumber(QStringView text, int &n)
+// A character of a line as a number, alike for decoded text and for the file's bytes (whose
+// letters outside ASCII never equal the digits and signs the readers below look for).
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t unitOf(char c)
+{
+    return uchar(c);
+}
+
+template <typename View>
+bool readNumber(View text, int &n)
 {
     if (text.isEmpty() || text.size() > 6)
         return false;
     n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
+    for (const auto c : text) {
+        const char16_t u = unitOf(c);
+        if (u < u'0' || u > u'9')
             return false;
-        n = n * 10 + (c.unicode() - u'0');
+        n = n * 10 + (u - u'0');
     }
     return n <= MaxNumber;
 }
@@ -107,11 +120,13 @@ bool isDash(QChar c)
 }
 
 // "chapter:verse"
-bool readVerse(QStringView text, int &chapter, int &verse)
+template <typename View>
+bool readVerse(View text, int &chapter, int &verse)
 {
-    const qsizetype colon = text.indexOf(u':');
-    return colon > 0 && readNumber(text.left(colon), chapter) && readNumber(text.mid(colon + 1), verse) && chapter > 0
-           && verse > 0;
+    const auto colon = std::find_if(text.begin(), text.end(), [](auto c) { return unitOf(c) == u':'; });
+    const qsizetype at = colon - text.begin();
+    return colon != text.end() && at > 0 && readNumber(text.first(at), chapter)
+           && readNumber(text.sliced(at + 1), verse) && chapter > 0 && verse > 0;
 }
 
 // "Ин 3:16", "Быт 1:1–5", "Быт 1:31–2:3" into book and range; the error in Russian.
@@ -183,18 +198,28 @@ int daysInMonth(int y, int m)
     return m == 2 && leap ? 29 : Days[m - 1];
 }
 
-QString readDate(QStringView text, QDateTime &date)
+// Only the form the program writes, "2026-12-19T05:12:00Z".
+template <typename View>
+bool readWrittenDate(View text, QDateTime &date)
 {
-    // The form the program writes, "2026-12-19T05:12:00Z", read at once; others by Qt.
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
-        && text[16] == u':' && text[19] == u'Z' && readNumber(text.sliced(0, 4), y) && readNumber(text.sliced(5, 2), mo)
+    const auto at = [&text](qsizetype i) { return unitOf(text[i]); };
+    if (text.size() == 20 && at(4) == u'-' && at(7) == u'-' && at(10) == u'T' && at(13) == u':' && at(16) == u':'
+        && at(19) == u'Z' && readNumber(text.sliced(0, 4), y) && readNumber(text.sliced(5, 2), mo)
         && readNumber(text.sliced(8, 2), d) && readNumber(text.sliced(11, 2), h) && readNumber(text.sliced(14, 2), mi)
         && readNumber(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo)
         && h < 24 && mi < 60 && s < 60) {
         date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
-        return {};
+        return true;
     }
+    return false;
+}
+
+QString readDate(QStringView text, QDateTime &date)
+{
+    // The form the program writes read at once; others by Qt.
+    if (readWrittenDate(text, date))
+        return {};
     date = QDateTime::fromString(text.toString(), Qt::ISODate);
     if (!date.isValid())
         return QStringLiteral("дата «%1» не прочитана").arg(text);
@@ -551,19 +576,6 @@ Decoded decodeUtf8(QByteArrayView bytes, bool escaped, QString &out)
 // again from the decoded line by readMark(), which then says what is wrong. What this takes,
 // readMark() would take the same.
 
-bool numberBytes(QByteArrayView text, int &n)
-{
-    if (text.isEmpty() || text.size() > 6)
-        return false;
-    n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + (c - '0');
-    }
-    return n <= MaxNumber;
-}
-
 // The first dash of `text` ('-', en dash, em dash) and its length in bytes; -1 for none.
 qsizetype dashBytes(QByteArrayView text, qsizetype &length)
 {
@@ -585,13 +597,6 @@ qsizetype findByte(QByteArrayView text, char c)
 {
     const auto found = std::find(text.begin(), text.end(), c);
     return found == text.end() ? -1 : found - text.begin();
-}
-
-bool verseBytes(QByteArrayView text, int &chapter, int &verse)
-{
-    const qsizetype colon = findByte(text, ':');
-    return colon > 0 && numberBytes(text.first(colon), chapter) && numberBytes(text.sliced(colon + 1), verse)
-           && chapter > 0 && verse > 0;
 }
 
 int bookByShortNameBytes(QByteArrayView name)
@@ -616,16 +621,16 @@ bool referenceBytes(QByteArrayView text, int &book, int &cf, int &vf, int &ct, i
     const QByteArrayView numbers = text.sliced(blank + 1);
     qsizetype dashLength = 0;
     const qsizetype dash = dashBytes(numbers, dashLength);
-    if (!verseBytes(dash < 0 ? numbers : numbers.first(dash), cf, vf))
+    if (!readVerse(dash < 0 ? numbers : numbers.first(dash), cf, vf))
         return false;
     ct = cf;
     vt = vf;
     if (dash >= 0) {
         const QByteArrayView second = numbers.sliced(dash + dashLength);
         if (findByte(second, ':') >= 0) {
-            if (!verseBytes(second, ct, vt))
+            if (!readVerse(second, ct, vt))
                 return false;
-        } else if (!numberBytes(second, vt) || vt < 1) {
+        } else if (!readNumber(second, vt) || vt < 1) {
             return false;
         }
         if (std::pair(ct, vt) < std::pair(cf, vf))
@@ -648,21 +653,6 @@ bool kindBytes(QByteArrayView name, MarkKind &kind)
             kind = k;
             return true;
         }
-    }
-    return false;
-}
-
-// Only the form the program writes, "2026-12-19T05:12:00Z".
-bool dateBytes(QByteArrayView text, QDateTime &date)
-{
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':'
-        && text[19] == 'Z' && numberBytes(text.sliced(0, 4), y) && numberBytes(text.sliced(5, 2), mo)
-        && numberBytes(text.sliced(8, 2), d) && numberBytes(text.sliced(11, 2), h)
-        && numberBytes(text.sliced(14, 2), mi) && numberBytes(text.sliced(17, 2), s) && y >= 1 && mo >= 1 && mo <= 12
-        && d >= 1 && d <= daysInMonth(y, mo) && h < 24 && mi < 60 && s < 60) {
-        date = QDateTime::fromSecsSinceEpoch(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s, Qt::UTC);
-        return true;
     }
     return false;
 }
@@ -692,17 +682,17 @@ Decoded readMarkBytes(QByteArrayView rest, Mark &mark)
     } else {
         qsizetype dashLength = 0;
         const qsizetype dash = dashBytes(fields[2], dashLength);
-        if (dash < 0 || !numberBytes(fields[2].first(dash), mark.offsetFrom)
-            || !numberBytes(fields[2].sliced(dash + dashLength), mark.offsetTo)
+        if (dash < 0 || !readNumber(fields[2].first(dash), mark.offsetFrom)
+            || !readNumber(fields[2].sliced(dash + dashLength), mark.offsetTo)
             || (mark.chapterFrom == mark.chapterTo && mark.verseFrom == mark.verseTo
                 && mark.offsetTo < mark.offsetFrom))
             return Decoded::Doubtful;
     }
-    if (!dateBytes(fields[3], mark.made))
+    if (!readWrittenDate(fields[3], mark.made))
         return Decoded::Doubtful;
     if (fields[4] == fields[3])
         mark.changed = mark.made;
-    else if (!dateBytes(fields[4], mark.changed))
+    else if (!readWrittenDate(fields[4], mark.changed))
         return Decoded::Doubtful;
     Decoded result = decodeUtf8(fields[5], true, mark.firstWords);
     if (result == Decoded::Ok && fields.size() > 6)

@@ -102,11 +102,21 @@ void appendNumber(QByteArray &out, double value)
     out.append(text, formatNumber(text, value) - text);
 }
 
-void appendHex16(QByteArray &out, quint32 value)
+// A 16-bit value as four hex digits at `p`; returns the end.
+char *formatHex16(char *p, quint32 value)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const char digits[4] = {hex[(value >> 12) & 15], hex[(value >> 8) & 15], hex[(value >> 4) & 15], hex[value & 15]};
-    out.append(digits, 4);
+    *p++ = hex[(value >> 12) & 15];
+    *p++ = hex[(value >> 8) & 15];
+    *p++ = hex[(value >> 4) & 15];
+    *p++ = hex[value & 15];
+    return p;
+}
+
+void appendHex16(QByteArray &out, quint32 value)
+{
+    char digits[4];
+    out.append(digits, formatHex16(digits, value) - digits);
 }
 
 // A text string as PDF reads any text: UTF-16BE after its byte order mark, in hex.
@@ -490,11 +500,7 @@ bool PdfTextWriter::addRun(const QGlyphRun &run, QPointF offset)
                 pen -= double(adjust) * pixels / 1000;
             }
         }
-        static const char hex[] = "0123456789ABCDEF";
-        *end++ = hex[(g >> 12) & 15];
-        *end++ = hex[(g >> 8) & 15];
-        *end++ = hex[(g >> 4) & 15];
-        *end++ = hex[g & 15];
+        end = formatHex16(end, g);
         buffer.append(text, end - text);
         pen += face.widths[g] * pixels / 1000;
     }
