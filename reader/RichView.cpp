@@ -355,6 +355,15 @@ bool spanX(const QTextLayout *layout, const QString &text, const QTextLine &line
 }
 }  // namespace
 
+void RichView::see(ShownBlock &seen, const QTextBlock &block) const
+{
+    if (block.blockNumber() == seen.number)
+        return;
+    seen.number = block.blockNumber();
+    seen.at = document()->documentLayout()->blockBoundingRect(block).topLeft();
+    seen.text.clear();
+}
+
 QRect RichView::caretRect(const QTextBlock &block, const ShownBlock &seen, const QTextLine &line, int position) const
 {
     // What cursorRect() measures, without a cursor: a cursor placed at a position measures
@@ -432,15 +441,11 @@ void RichView::paintBackground(QPainter &painter, int start, int end, const QCol
         if (!block.isVisible() || !layout)
             continue;
         const int at = block.position();
-        if (block.blockNumber() != seen.number) {
-            seen.number = block.blockNumber();
-            seen.text = block.text();
-            seen.at = document()->documentLayout()->blockBoundingRect(block).topLeft();
-        }
+        see(seen, block);
         const QPointF blockAt = seen.at;
         if (blockAt.y() - scrolled.y() > clip.bottom() + 1)
             break;
-        const QString &text = seen.text;
+        const QString &text = seen.textOf(block);
         const QTextLine firstLine = lineAt(layout, std::max(start - at, 0));
         for (int l = firstLine.isValid() ? firstLine.lineNumber() : 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
@@ -510,16 +515,11 @@ void RichView::paintWithMarks(QPaintEvent *event)
             const QTextLine line = lineAt(block.layout(), i->position - block.position());
             if (!line.isValid())
                 continue;
-            if (block.blockNumber() != seen.number) {
-                seen.number = block.blockNumber();
-                seen.at = document()->documentLayout()->blockBoundingRect(block).topLeft();
-                seen.text.clear();
-            }
+            see(seen, block);
             const qreal top = seen.at.y() - dy + line.y();
             if (top > clip.bottom() + 1 || top + line.height() < clip.top() - 1)
                 continue;
-            if (seen.text.isNull())
-                seen.text = block.text();
+            seen.textOf(block);
             const QRect rect = signRect(int(i - m_markSigns.begin()), caretRect(block, seen, line, i->position));
             if (!rect.isEmpty() && clip.intersects(rect))
                 signs.append({rect, i->kind});

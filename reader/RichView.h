@@ -221,9 +221,17 @@ private:
     struct ShownBlock
     {
         int number = -1;
-        QString text;
-        QPointF at;  // its top left in the document
+        QString text;  // read when first needed
+        QPointF at;    // its top left in the document
+        const QString &textOf(const QTextBlock &block)
+        {
+            if (text.isNull())
+                text = block.text();
+            return text;
+        }
     };
+    // Makes `seen` stand for `block`, unless it does already.
+    void see(ShownBlock &seen, const QTextBlock &block) const;
     // The caret's rectangle at a position of a laid-out line of `block` (`seen` holding its
     // text and place), in viewport coordinates, as cursorRect() gives it, from the line alone.
     QRect caretRect(const QTextBlock &block, const ShownBlock &seen, const QTextLine &line, int position) const;
